@@ -1,0 +1,41 @@
+// The engine's exception types. Not finding a symbol is never an exception; these report misuse
+// of an operation and the few data errors that travel up through the decoders.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tavoli {
+
+// A caller passed an argument outside an operation's contract ("Start is greater than end").
+class EArgumentException : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The object does not support the operation ("This luminance source does not support rotation.").
+class ENotImplementedException : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// A value of the wrong kind was found where a particular kind is required, such as a hint
+// dictionary entry holding something other than what its key carries.
+class EInvalidCastException : public std::logic_error {
+ public:
+  EInvalidCastException() : std::logic_error("Invalid class typecast") {}
+};
+
+// A decoded symbol's content is malformed in a way its parser cannot skip ("Format exception").
+class EFormatException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Decoded bytes name a character set that cannot be converted.
+class EUnsupportedEncodingException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace tavoli

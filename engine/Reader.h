@@ -1,0 +1,37 @@
+// The interface every format reader implements.
+#pragma once
+
+#include <memory>
+
+#include "engine/DecodeHints.h"
+#include "engine/ReadResult.h"
+
+namespace tavoli {
+
+class TBinaryBitmap;
+
+// A format reader. Finding nothing is a nullptr result, never an exception; exceptions mean a
+// malformed symbol the reader could not skip, or misuse. A reader keeps per-instance working
+// state, so one reader serves one thread at a time; separate readers share nothing mutable.
+// Implementations override both decode overloads (or pull the base's in with a using
+// declaration) so neither hides the other.
+class IReader {
+ public:
+  virtual ~IReader() = default;
+  IReader(const IReader&) = delete;
+  IReader& operator=(const IReader&) = delete;
+
+  // Decodes with no hints.
+  [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) = 0;
+  // Decodes with `hints` (nullptr for none); the reader may take a key out and put it back
+  // while it works.
+  [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
+                                                            TDecodeHints* hints) = 0;
+  // Forgets any state kept between decodes.
+  virtual void reset() = 0;
+
+ protected:
+  IReader() = default;
+};
+
+}  // namespace tavoli
