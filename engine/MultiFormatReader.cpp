@@ -1,0 +1,158 @@
+#include "engine/MultiFormatReader.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/OneD/Code128Reader.h"
+#include "engine/OneD/Code39Reader.h"
+#include "engine/OneD/Code93Reader.h"
+#include "engine/OneD/EAN13Reader.h"
+#include "engine/OneD/EAN8Reader.h"
+#include "engine/OneD/ITFReader.h"
+#include "engine/OneD/UPCAReader.h"
+#include "engine/OneD/UPCEReader.h"
+
+namespace tavoli {
+namespace {
+
+// Order used when the caller names formats: the list's own order does not matter.
+constexpr std::array kRequestedOrder{
+    TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
+    TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
+    TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
+    TBarcodeFormat::CODE_39,
+};
+
+// Order used when nothing (usable) is requested: the cheap linear scans first.
+constexpr std::array kDefaultOrder{
+    TBarcodeFormat::CODE_128,    TBarcodeFormat::UPC_A,   TBarcodeFormat::UPC_E,
+    TBarcodeFormat::EAN_13,      TBarcodeFormat::EAN_8,   TBarcodeFormat::CODE_93,
+    TBarcodeFormat::ITF,         TBarcodeFormat::CODE_39, TBarcodeFormat::QR_CODE,
+    TBarcodeFormat::DATA_MATRIX,
+};
+
+}  // namespace
+
+std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDecodeHints* hints) {
+  switch (format) {
+    case TBarcodeFormat::CODE_128:
+      return std::make_unique<OneD::TCode128Reader>();
+    case TBarcodeFormat::UPC_A:
+      return std::make_unique<OneD::TUPCAReader>();
+    case TBarcodeFormat::UPC_E:
+      return std::make_unique<OneD::TUPCEReader>();
+    case TBarcodeFormat::EAN_13:
+      return std::make_unique<OneD::TEAN13Reader>();
+    case TBarcodeFormat::EAN_8:
+      return std::make_unique<OneD::TEAN8Reader>();
+    case TBarcodeFormat::CODE_93:
+      return std::make_unique<OneD::TCode93Reader>();
+    case TBarcodeFormat::ITF:
+      return std::make_unique<OneD::TITFReader>();
+    case TBarcodeFormat::CODE_39:
+      return std::make_unique<OneD::TCode39Reader>(
+          hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT),
+          hints != nullptr && hints->contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
+    default:
+      return nullptr;
+  }
+}
+
+TMultiFormatReader::TMultiFormatReader(TReaderFactory factory) : FFactory(std::move(factory)) {}
+
+TMultiFormatReader::~TMultiFormatReader() {
+  FreeReaders();
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image) {
+  setHints(nullptr);
+  return DecodeInternal(image);
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, bool WithHints) {
+  (void)WithHints;
+  return DecodeInternal(image);
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+  FHints = hints;
+  return DecodeInternal(image);
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::DecodeWithState(TBinaryBitmap& image) {
+  if (!readers) {
+    setHints(nullptr);
+  }
+  return DecodeInternal(image);
+}
+
+void TMultiFormatReader::setHints(TDecodeHints* hints) {
+  FHints = hints;
+  const std::vector<TBarcodeFormat>* formats =
+      hints == nullptr
+          ? nullptr
+          : hints->valueAs<std::vector<TBarcodeFormat>>(TDecodeHintType::POSSIBLE_FORMATS);
+
+  std::vector<Entry> list;
+  const auto append = [&](TBarcodeFormat format) {
+    if (auto reader = FFactory(format, hints)) {
+      list.push_back({format, std::move(reader)});
+    }
+  };
+  if (formats != nullptr) {
+    for (const TBarcodeFormat format : kRequestedOrder) {
+      if (std::find(formats->begin(), formats->end(), format) != formats->end()) {
+        append(format);
+      }
+    }
+  }
+  if (list.empty()) {
+    for (const TBarcodeFormat format : kDefaultOrder) {
+      append(format);
+    }
+  }
+  readers = std::move(list);
+}
+
+void TMultiFormatReader::reset() {
+  if (!readers) {
+    return;
+  }
+  for (Entry& entry : *readers) {
+    entry.reader->reset();
+  }
+}
+
+void TMultiFormatReader::FreeReaders() noexcept {
+  readers.reset();
+}
+
+std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() const {
+  if (!readers) {
+    return std::nullopt;
+  }
+  std::vector<TBarcodeFormat> formats;
+  formats.reserve(readers->size());
+  for (const Entry& entry : *readers) {
+    formats.push_back(entry.format);
+  }
+  return formats;
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(TBinaryBitmap& image) {
+  if (!readers) {
+    return nullptr;
+  }
+  for (auto it = readers->begin(); it != readers->end(); ++it) {
+    it->reader->reset();
+    if (auto result = it->reader->decode(image, FHints)) {
+      // The last successful format is tried first next time.
+      std::rotate(readers->begin(), it, std::next(it));
+      return result;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tavoli

@@ -1,0 +1,70 @@
+// The reader that asks every enabled format reader in turn.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/DecodeHints.h"
+#include "engine/ReadResult.h"
+#include "engine/Reader.h"
+
+namespace tavoli {
+
+// Makes the reader that serves `format` under `hints` (Code 39 takes its flags from them), or
+// nullptr when the format has no reader.
+using TReaderFactory =
+    std::function<std::unique_ptr<IReader>(TBarcodeFormat format, const TDecodeHints* hints)>;
+
+// The readers this build of the engine provides.
+[[nodiscard]] std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format,
+                                                             const TDecodeHints* hints);
+
+// Keeps an ordered list of format readers chosen from the hint dictionary and asks each until one
+// returns a result; the successful reader moves to the front. Owned by its scan manager; does
+// not own the dictionary. One thread at a time.
+class TMultiFormatReader final : public IReader {
+ public:
+  explicit TMultiFormatReader(TReaderFactory factory = createCatalogueReader);
+  ~TMultiFormatReader() override;
+
+  // Resets the hints to none, which rebuilds the list with every format, then decodes.
+  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
+  // Decodes with the current hints and reader list; `WithHints` is not consulted.
+  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, bool WithHints);
+  // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
+  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
+                                                    TDecodeHints* hints) override;
+  // Builds the full list first when there is none yet, then decodes.
+  [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
+
+  [[nodiscard]] TDecodeHints* hints() const noexcept { return FHints; }
+
+  // Stores `hints` (not owned; nullptr for none) and rebuilds the reader list. Throws
+  // EInvalidCastException when POSSIBLE_FORMATS holds something other than a format list.
+  void setHints(TDecodeHints* hints);
+
+  // Calls reset on every reader in list order.
+  void reset() override;
+  // Empties and releases the list; decoding then finds nothing until hints are set again.
+  void FreeReaders() noexcept;
+
+  // The formats of the reader list in its current order; nullopt when there is no list.
+  [[nodiscard]] std::optional<std::vector<TBarcodeFormat>> readerFormats() const;
+
+ private:
+  struct Entry {
+    TBarcodeFormat format;
+    std::unique_ptr<IReader> reader;
+  };
+
+  [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(TBinaryBitmap& image);
+
+  TReaderFactory FFactory;
+  TDecodeHints* FHints = nullptr;
+  std::optional<std::vector<Entry>> readers;
+};
+
+}  // namespace tavoli

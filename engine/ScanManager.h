@@ -1,0 +1,59 @@
+// The engine's front door: a picture in, a decoded result (or nothing) out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/DecodeHints.h"
+#include "engine/MultiFormatReader.h"
+#include "engine/Platform/Bitmap.h"
+#include "engine/ReadResult.h"
+#include "engine/ResultPoint.h"
+
+namespace tavoli {
+
+// Turns a picture into greyscale and black-and-white views and asks the multi-format reader for
+// a result, retrying on the inverted picture when ENABLE_INVERSION is set. Owns its hint
+// dictionary and its readers; every working buffer belongs to this object or to the objects one
+// Scan builds, so separate managers may scan on separate threads at the same time. One manager
+// serves one thread at a time.
+class TScanManager final {
+ public:
+  // `format` (NONE for none) is put at the front of the POSSIBLE_FORMATS list; `hints` may be
+  // null. `factory` makes the format readers (tests substitute their own).
+  TScanManager(TBarcodeFormat format, std::unique_ptr<TDecodeHints> hints,
+               TReaderFactory factory = createCatalogueReader);
+  ~TScanManager();
+  TScanManager(const TScanManager&) = delete;
+  TScanManager& operator=(const TScanManager&) = delete;
+
+  // The decoded result, or nullptr when nothing was read. A picture with a zero side, a side
+  // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing. Throws
+  // what a reader throws for a symbol it cannot skip (EFormatException "Format exception").
+  [[nodiscard]] std::unique_ptr<TReadResult> Scan(const Platform::TBitmap& pBitmapForScan);
+
+  // Installs (or, with an empty callback, removes) the callback that sees candidate points.
+  void setOnResultPoint(TResultPointCallback callback);
+
+  [[nodiscard]] std::int64_t maxPixels() const noexcept { return FMaxPixels; }
+
+  void setMaxPixels(std::int64_t maxPixels) noexcept { FMaxPixels = maxPixels; }
+
+  [[nodiscard]] const TDecodeHints& hints() const noexcept { return *FHints; }
+
+  [[nodiscard]] const TMultiFormatReader& multiFormatReader() const noexcept {
+    return *FMultiFormatReader;
+  }
+
+ private:
+  void CreateMultiFormatReader(TReaderFactory factory);
+
+  bool FEnableInversion = false;
+  std::unique_ptr<TDecodeHints> FHints;
+  TResultPointCallback FResultPointEvent;
+  std::unique_ptr<TMultiFormatReader> FMultiFormatReader;
+  std::int64_t FMaxPixels = Platform::kDefaultMaxPixels;
+};
+
+}  // namespace tavoli

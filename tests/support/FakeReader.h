@@ -1,0 +1,61 @@
+// A scriptable format reader for tests of the dispatch around the real readers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/MultiFormatReader.h"
+#include "engine/Reader.h"
+
+namespace tavoli::test {
+
+// Records "reset FORMAT" and "decode FORMAT" in call order.
+struct ReaderLog {
+  std::vector<std::string> calls;
+};
+
+class FakeReader final : public IReader {
+ public:
+  using Decide =
+      std::function<std::unique_ptr<TReadResult>(TBarcodeFormat, TBinaryBitmap&, TDecodeHints*)>;
+
+  FakeReader(TBarcodeFormat format, std::shared_ptr<ReaderLog> log, Decide decide)
+      : FFormat(format), FLog(std::move(log)), FDecide(std::move(decide)) {}
+
+  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override {
+    return decode(image, nullptr);
+  }
+
+  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, TDecodeHints* hints) override {
+    FLog->calls.push_back("decode " + std::string(barcodeFormatName(FFormat)));
+    return FDecide ? FDecide(FFormat, image, hints) : nullptr;
+  }
+
+  void reset() override { FLog->calls.push_back("reset " + std::string(barcodeFormatName(FFormat))); }
+
+ private:
+  TBarcodeFormat FFormat;
+  std::shared_ptr<ReaderLog> FLog;
+  Decide FDecide;
+};
+
+// A factory giving a FakeReader for every catalogue format, all sharing `log` and `decide`.
+inline TReaderFactory fakeFactory(std::shared_ptr<ReaderLog> log, FakeReader::Decide decide = {}) {
+  return [log = std::move(log), decide = std::move(decide)](TBarcodeFormat format,
+                                                            const TDecodeHints*) {
+    return std::make_unique<FakeReader>(format, log, decide);
+  };
+}
+
+// A result naming the format, for readers that "find" something.
+inline std::unique_ptr<TReadResult> resultFor(TBarcodeFormat format) {
+  return std::make_unique<TReadResult>(std::string(barcodeFormatName(format)),
+                                       std::vector<std::uint8_t>{},
+                                       std::vector<IResultPointPtr>{}, format);
+}
+
+}  // namespace tavoli::test
