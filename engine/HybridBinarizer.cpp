@@ -1,0 +1,200 @@
+#include "engine/HybridBinarizer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace tavoli {
+
+namespace {
+
+constexpr int kBlockSizePower = 3;
+constexpr int kBlockSize = 1 << kBlockSizePower;
+constexpr int kMinimumDimension = kBlockSize * 5;
+// A block whose luminances span no more than this is taken to hold no edge.
+constexpr int kMinDynamicRange = 24;
+
+int blockCount(int pixels) noexcept {
+  return (pixels >> kBlockSizePower) + ((pixels & (kBlockSize - 1)) != 0 ? 1 : 0);
+}
+
+// Packs `count` (<= 32) decisions "pixel <= threshold" into one word, pixel 0 in bit 0.
+std::uint32_t packDark(const std::uint8_t* pixels, const std::uint8_t* thresholds,
+                       int count) noexcept {
+  std::uint32_t word = 0;
+  for (int i = 0; i < count; ++i) {
+    word |= static_cast<std::uint32_t>(pixels[i] <= thresholds[i]) << i;
+  }
+  return word;
+}
+
+// Bit i set iff pixels[i] <= thresholds[i], for eight bytes at once (SIMD within a 64-bit
+// register). Per byte, (t | 0x80) − (p & 0x7F) cannot borrow from its neighbour and keeps its top
+// bit iff the low seven bits of t are at least those of p; where the top bits of t and p differ,
+// t's top bit decides instead. The multiply gathers the eight flags (bit 0 of each byte) into the
+// top byte: flag k lands on bit 56 + k, and no two partial products meet, so nothing carries.
+// Bytes are read little-endian, pixel k in byte k.
+std::uint32_t packDark8(const std::uint8_t* pixels, const std::uint8_t* thresholds) noexcept {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::uint64_t p = 0;
+  std::uint64_t t = 0;
+  std::memcpy(&p, pixels, sizeof p);
+  std::memcpy(&t, thresholds, sizeof t);
+  const std::uint64_t lowAtLeast = (t | kHigh) - (p & ~kHigh);
+  const std::uint64_t topDiffers = (t ^ p) & kHigh;
+  const std::uint64_t atLeast = ((topDiffers & t) | (~topDiffers & lowAtLeast)) & kHigh;
+  return static_cast<std::uint32_t>(((atLeast >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// A whole word of decisions; four times faster than packDark where bytes load little-endian.
+std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresholds) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    return packDark8(pixels, thresholds) | (packDark8(pixels + 8, thresholds + 8) << 8) |
+           (packDark8(pixels + 16, thresholds + 16) << 16) |
+           (packDark8(pixels + 24, thresholds + 24) << 24);
+  } else {
+    return packDark(pixels, thresholds, 32);
+  }
+}
+
+}  // namespace
+
+THybridBinarizer::THybridBinarizer(TLuminanceSourcePtr source)
+    : TGlobalHistogramBinarizer(std::move(source)) {}
+
+std::unique_ptr<Common::TBitMatrix> THybridBinarizer::BlackMatrix() {
+  const int width = Width();
+  const int height = Height();
+  if (width < kMinimumDimension || height < kMinimumDimension) {
+    return nullptr;
+  }
+  const std::span<const std::uint8_t> luminances = LuminanceSource().Matrix();
+  assert(luminances.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const int subWidth = blockCount(width);
+  const int subHeight = blockCount(height);
+  ComputeBlackPoints(luminances, subWidth, subHeight, width, height);
+  auto matrix = std::make_unique<Common::TBitMatrix>(width, height);
+  ThresholdBlocks(luminances, subWidth, subHeight, width, height, *matrix);
+  return matrix;
+}
+
+std::unique_ptr<TBinarizer> THybridBinarizer::createBinarizer(TLuminanceSourcePtr source) const {
+  return std::make_unique<THybridBinarizer>(std::move(source));
+}
+
+void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminances, int subWidth,
+                                          int subHeight, int width, int height) {
+  const auto stride = static_cast<std::size_t>(width);
+  const auto blocksPerRow = static_cast<std::size_t>(subWidth);
+  // The last block of a row or column is moved back to end at the picture's edge, overlapping
+  // its neighbour instead of running off the picture.
+  const int maxXOffset = width - kBlockSize;
+  const int maxYOffset = height - kBlockSize;
+  FBlackPoints.assign(blocksPerRow * static_cast<std::size_t>(subHeight), 0);
+
+  for (int by = 0; by < subHeight; ++by) {
+    const int yoffset = std::min(by << kBlockSizePower, maxYOffset);
+    const std::uint8_t* blockRow = luminances.data() + static_cast<std::size_t>(yoffset) * stride;
+    std::uint8_t* points = FBlackPoints.data() + static_cast<std::size_t>(by) * blocksPerRow;
+    const std::uint8_t* pointsAbove = by > 0 ? points - blocksPerRow : nullptr;
+    for (int bx = 0; bx < subWidth; ++bx) {
+      const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
+      const std::uint8_t* pixels = blockRow + xoffset;
+      int sum = 0;
+      int minimum = 255;
+      int maximum = 0;
+      for (int yy = 0; yy < kBlockSize; ++yy, pixels += stride) {
+        for (int xx = 0; xx < kBlockSize; ++xx) {
+          const int pixel = pixels[xx];
+          sum += pixel;
+          minimum = std::min(minimum, pixel);
+          maximum = std::max(maximum, pixel);
+        }
+        if (maximum - minimum > kMinDynamicRange) {
+          // An edge is certain; the rest of the block only adds to the average.
+          for (++yy, pixels += stride; yy < kBlockSize; ++yy, pixels += stride) {
+            for (int xx = 0; xx < kBlockSize; ++xx) {
+              sum += pixels[xx];
+            }
+          }
+          break;
+        }
+      }
+
+      int average = sum >> (2 * kBlockSizePower);
+      if (maximum - minimum <= kMinDynamicRange) {
+        // A flat block is taken as background: half its minimum makes it come out white. When
+        // its darkest pixel lies below the black point its neighbours agree on (above, left
+        // counted twice, above-left), it is rather the inside of a dark area and takes their
+        // black point, which keeps large dark modules black.
+        average = minimum >> 1;
+        if (pointsAbove != nullptr && bx > 0) {
+          const int neighbourAverage =
+              (pointsAbove[bx] + 2 * points[bx - 1] + pointsAbove[bx - 1]) >> 2;
+          if (minimum < neighbourAverage) {
+            average = neighbourAverage;
+          }
+        }
+      }
+      points[bx] = static_cast<std::uint8_t>(average);
+    }
+  }
+}
+
+void THybridBinarizer::ThresholdBlocks(std::span<const std::uint8_t> luminances, int subWidth,
+                                       int subHeight, int width, int height,
+                                       Common::TBitMatrix& matrix) {
+  const auto stride = static_cast<std::size_t>(width);
+  const auto blocksPerRow = static_cast<std::size_t>(subWidth);
+  const int maxXOffset = width - kBlockSize;
+  const int maxYOffset = height - kBlockSize;
+  FThresholdRow.resize(stride);
+  if (FRowBits.Size() < width) {
+    FRowBits = Common::TBitArray(width);
+  }
+  const std::span<std::uint32_t> words = FRowBits.Bits();
+  const int fullWords = width >> 5;
+  const int tailBits = width & 31;
+
+  // Blocks are decided in row-major order and a later block overrides the pixels it shares
+  // with an earlier one, so each pixel belongs to the last block covering it. Row by row, that
+  // is block row y / 8 except in the last eight rows, which the last block row decides.
+  int thresholdBlockRow = -1;
+  for (int y = 0; y < height; ++y) {
+    const int by = y >= maxYOffset ? subHeight - 1 : y >> kBlockSizePower;
+    if (by != thresholdBlockRow) {
+      thresholdBlockRow = by;
+      // The 5 × 5 neighbourhood is kept inside the grid by moving its centre, not by cutting it.
+      const int top = std::clamp(by, 2, subHeight - 3);
+      for (int bx = 0; bx < subWidth; ++bx) {
+        const int left = std::clamp(bx, 2, subWidth - 3);
+        int sum = 0;
+        for (int dy = -2; dy <= 2; ++dy) {
+          const std::uint8_t* points =
+              FBlackPoints.data() + static_cast<std::size_t>(top + dy) * blocksPerRow;
+          for (int dx = -2; dx <= 2; ++dx) {
+            sum += points[left + dx];
+          }
+        }
+        const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
+        std::fill_n(FThresholdRow.begin() + xoffset, kBlockSize,
+                    static_cast<std::uint8_t>(sum / 25));
+      }
+    }
+
+    const std::uint8_t* pixels = luminances.data() + static_cast<std::size_t>(y) * stride;
+    const std::uint8_t* thresholds = FThresholdRow.data();
+    for (int w = 0; w < fullWords; ++w, pixels += 32, thresholds += 32) {
+      words[static_cast<std::size_t>(w)] = packDark32(pixels, thresholds);
+    }
+    if (tailBits != 0) {
+      words[static_cast<std::size_t>(fullWords)] = packDark(pixels, thresholds, tailBits);
+    }
+    matrix.setRow(y, FRowBits);
+  }
+}
+
+}  // namespace tavoli

@@ -1,0 +1,188 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/Common/BitArray.h"
+#include "engine/Common/BitMatrix.h"
+#include "engine/ResultPointImplementation.h"
+#include "engine/ScanManager.h"
+#include "tests/support/FakeReader.h"
+
+namespace tavoli {
+namespace {
+
+using F = TBarcodeFormat;
+using Platform::TBitmap;
+
+// A grey picture with a square of another grey in the middle.
+TBitmap squarePicture(int size, std::uint8_t background, std::uint8_t square) {
+  TBitmap bitmap(size, size);
+  for (int y = 0; y < size; ++y) {
+    auto line = bitmap.ScanLine(y);
+    for (int x = 0; x < size; ++x) {
+      const bool inside =
+          x >= size / 4 && x < size - size / 4 && y >= size / 4 && y < size - size / 4;
+      const std::uint8_t value = inside ? square : background;
+      for (int c = 0; c < 3; ++c) {
+        line[static_cast<std::size_t>(3 * x + c)] = value;
+      }
+    }
+  }
+  return bitmap;
+}
+
+// "Finds" a symbol when the middle of the black matrix is dark.
+std::unique_ptr<TReadResult> darkCentre(F format, TBinaryBitmap& image, TDecodeHints*) {
+  const Common::TBitMatrix* matrix = image.BlackMatrix();
+  if (matrix == nullptr || !matrix->getBit(matrix->width() / 2, matrix->height() / 2)) {
+    return nullptr;
+  }
+  return test::resultFor(format);
+}
+
+TEST(TScanManager, NoFormatAndNoDictionaryTriesEveryReaderInTheDefaultOrder) {
+  TScanManager manager(F::NONE, nullptr, test::fakeFactory(std::make_shared<test::ReaderLog>()));
+  EXPECT_TRUE(manager.hints().empty());
+  EXPECT_EQ(manager.multiFormatReader().readerFormats(),
+            (std::vector<F>{F::CODE_128, F::UPC_A, F::UPC_E, F::EAN_13, F::EAN_8, F::CODE_93,
+                            F::ITF, F::CODE_39, F::QR_CODE, F::DATA_MATRIX}));
+}
+
+TEST(TScanManager, FormatGoesToTheFrontOfTheFormatList) {
+  {
+    TScanManager manager(F::QR_CODE, nullptr,
+                         test::fakeFactory(std::make_shared<test::ReaderLog>()));
+    EXPECT_EQ(*manager.hints().valueAs<std::vector<F>>(TDecodeHintType::POSSIBLE_FORMATS),
+              std::vector<F>{F::QR_CODE});
+    EXPECT_EQ(manager.multiFormatReader().readerFormats(), std::vector<F>{F::QR_CODE});
+  }
+  {
+    auto hints = std::make_unique<TDecodeHints>();
+    hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<F>{F::CODE_39});
+    TScanManager manager(F::QR_CODE, std::move(hints),
+                         test::fakeFactory(std::make_shared<test::ReaderLog>()));
+    EXPECT_EQ(*manager.hints().valueAs<std::vector<F>>(TDecodeHintType::POSSIBLE_FORMATS),
+              (std::vector<F>{F::QR_CODE, F::CODE_39}));
+    EXPECT_EQ(manager.multiFormatReader().readerFormats(),
+              (std::vector<F>{F::QR_CODE, F::CODE_39}));
+  }
+}
+
+TEST(TScanManager, InversionRetryOnlyWhenEnabled) {
+  const TBitmap lightOnDark = squarePicture(100, 0, 255);
+  {
+    TScanManager manager(F::NONE, nullptr,
+                         test::fakeFactory(std::make_shared<test::ReaderLog>(), darkCentre));
+    EXPECT_EQ(manager.Scan(lightOnDark), nullptr);
+  }
+  auto hints = std::make_unique<TDecodeHints>();
+  hints->put(TDecodeHintType::ENABLE_INVERSION);
+  TScanManager manager(F::NONE, std::move(hints),
+                       test::fakeFactory(std::make_shared<test::ReaderLog>(), darkCentre));
+  const auto result = manager.Scan(lightOnDark);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->format(), F::CODE_128);
+  // A dark-on-light picture reads on the first attempt.
+  EXPECT_NE(manager.Scan(squarePicture(100, 255, 0)), nullptr);
+}
+
+TEST(TScanManager, PicturesOutsideTheLimitsReadAsNothingWithoutAskingReaders) {
+  auto log = std::make_shared<test::ReaderLog>();
+  TScanManager manager(F::NONE, nullptr, test::fakeFactory(log, darkCentre));
+  EXPECT_EQ(manager.Scan(TBitmap()), nullptr);
+  EXPECT_EQ(manager.Scan(TBitmap(0, 50)), nullptr);
+  manager.setMaxPixels(99 * 100);
+  EXPECT_EQ(manager.Scan(squarePicture(100, 255, 0)), nullptr);
+  EXPECT_TRUE(log->calls.empty());
+  manager.setMaxPixels(100 * 100);
+  EXPECT_NE(manager.Scan(squarePicture(100, 255, 0)), nullptr);
+}
+
+TEST(TScanManager, TinyPicturesReachTheReadersWithoutABlackMatrix) {
+  auto log = std::make_shared<test::ReaderLog>();
+  TScanManager manager(F::QR_CODE, nullptr, test::fakeFactory(log, darkCentre));
+  for (const int size : {1, 2, 3, 39}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(manager.Scan(squarePicture(size, 255, 0)), nullptr);
+  }
+  EXPECT_EQ(log->calls.size(), 8u);
+}
+
+TEST(TScanManager, ResultPointCallbackIsInstalledAndRemoved) {
+  std::vector<std::string> seen;
+  const auto reportCorner = [](F format, TBinaryBitmap&, TDecodeHints* hints) {
+    if (const TResultPointCallback* callback = resultPointCallback(hints)) {
+      (*callback)(TResultPointHelpers::CreateResultPoint(1.5f, 2.0f));
+    }
+    return test::resultFor(format);
+  };
+  TScanManager manager(F::QR_CODE, nullptr,
+                       test::fakeFactory(std::make_shared<test::ReaderLog>(), reportCorner));
+  manager.setOnResultPoint(
+      [&seen](const IResultPointPtr& point) { seen.push_back(point->ToString()); });
+  EXPECT_TRUE(manager.hints().contains(TDecodeHintType::NEED_RESULT_POINT_CALLBACK));
+  ASSERT_NE(manager.Scan(squarePicture(60, 255, 0)), nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"(1.5),(2)"});
+
+  manager.setOnResultPoint(nullptr);
+  EXPECT_FALSE(manager.hints().contains(TDecodeHintType::NEED_RESULT_POINT_CALLBACK));
+  ASSERT_NE(manager.Scan(squarePicture(60, 255, 0)), nullptr);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+// Two managers scanning at once on two threads must see exactly what each sees alone: every
+// working buffer belongs to one manager's objects. The sanitizer build runs this too.
+TEST(TScanManager, SeparateManagersScanOnSeparateThreads) {
+  const auto digest = [](F format, TBinaryBitmap& image, TDecodeHints*) {
+    std::uint64_t sum = 0;
+    Common::TBitArray row;
+    for (int y = 0; y < image.Height(); ++y) {
+      if (image.getBlackRow(y, row)) {
+        for (int x = 0; x < image.Width(); ++x) {
+          sum = sum * 31 + (row.GetBit(x) ? 1u : 0u);
+        }
+      }
+    }
+    const Common::TBitMatrix* matrix = image.BlackMatrix();
+    sum = sum * 131 + static_cast<std::uint32_t>(matrix ? matrix->GetHashCode() : 0);
+    return std::make_unique<TReadResult>(std::to_string(sum), std::vector<std::uint8_t>{},
+                                         std::vector<IResultPointPtr>{}, format);
+  };
+  // Pictures of different widths, so a shared row buffer or histogram would show.
+  std::vector<TBitmap> pictures;
+  pictures.push_back(squarePicture(120, 230, 20));
+  pictures.push_back(squarePicture(77, 40, 200));
+  std::vector<std::string> alone;
+  for (const TBitmap& picture : pictures) {
+    TScanManager manager(F::CODE_128, nullptr,
+                         test::fakeFactory(std::make_shared<test::ReaderLog>(), digest));
+    alone.push_back(manager.Scan(picture)->text());
+  }
+
+  std::vector<std::vector<std::string>> together(pictures.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      threads.emplace_back([&, i] {
+        TScanManager manager(F::CODE_128, nullptr,
+                             test::fakeFactory(std::make_shared<test::ReaderLog>(), digest));
+        for (int repeat = 0; repeat < 25; ++repeat) {
+          together[i].push_back(manager.Scan(pictures[i])->text());
+        }
+      });
+    }
+  }
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (const std::string& text : together[i]) {
+      EXPECT_EQ(text, alone[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavoli
