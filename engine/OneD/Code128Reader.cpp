@@ -1,0 +1,366 @@
+#include "engine/OneD/Code128Reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+// Symbol characters of ISO/IEC 15417, bar first, in modules. 0-105 have six runs of 11 modules;
+// 106 (stop) has seven runs, of which only the first six are read.
+constexpr std::array<std::array<int, 7>, 107> kCodePatterns{{
+    {2, 1, 2, 2, 2, 2}, {2, 2, 2, 1, 2, 2}, {2, 2, 2, 2, 2, 1},    {1, 2, 1, 2, 2, 3},
+    {1, 2, 1, 3, 2, 2}, {1, 3, 1, 2, 2, 2}, {1, 2, 2, 2, 1, 3},    {1, 2, 2, 3, 1, 2},
+    {1, 3, 2, 2, 1, 2}, {2, 2, 1, 2, 1, 3}, {2, 2, 1, 3, 1, 2},    {2, 3, 1, 2, 1, 2},
+    {1, 1, 2, 2, 3, 2}, {1, 2, 2, 1, 3, 2}, {1, 2, 2, 2, 3, 1},    {1, 1, 3, 2, 2, 2},
+    {1, 2, 3, 1, 2, 2}, {1, 2, 3, 2, 2, 1}, {2, 2, 3, 2, 1, 1},    {2, 2, 1, 1, 3, 2},
+    {2, 2, 1, 2, 3, 1}, {2, 1, 3, 2, 1, 2}, {2, 2, 3, 1, 1, 2},    {3, 1, 2, 1, 3, 1},
+    {3, 1, 1, 2, 2, 2}, {3, 2, 1, 1, 2, 2}, {3, 2, 1, 2, 2, 1},    {3, 1, 2, 2, 1, 2},
+    {3, 2, 2, 1, 1, 2}, {3, 2, 2, 2, 1, 1}, {2, 1, 2, 1, 2, 3},    {2, 1, 2, 3, 2, 1},
+    {2, 3, 2, 1, 2, 1}, {1, 1, 1, 3, 2, 3}, {1, 3, 1, 1, 2, 3},    {1, 3, 1, 3, 2, 1},
+    {1, 1, 2, 3, 1, 3}, {1, 3, 2, 1, 1, 3}, {1, 3, 2, 3, 1, 1},    {2, 1, 1, 3, 1, 3},
+    {2, 3, 1, 1, 1, 3}, {2, 3, 1, 3, 1, 1}, {1, 1, 2, 1, 3, 3},    {1, 1, 2, 3, 3, 1},
+    {1, 3, 2, 1, 3, 1}, {1, 1, 3, 1, 2, 3}, {1, 1, 3, 3, 2, 1},    {1, 3, 3, 1, 2, 1},
+    {3, 1, 3, 1, 2, 1}, {2, 1, 1, 3, 3, 1}, {2, 3, 1, 1, 3, 1},    {2, 1, 3, 1, 1, 3},
+    {2, 1, 3, 3, 1, 1}, {2, 1, 3, 1, 3, 1}, {3, 1, 1, 1, 2, 3},    {3, 1, 1, 3, 2, 1},
+    {3, 3, 1, 1, 2, 1}, {3, 1, 2, 1, 1, 3}, {3, 1, 2, 3, 1, 1},    {3, 3, 2, 1, 1, 1},
+    {3, 1, 4, 1, 1, 1}, {2, 2, 1, 4, 1, 1}, {4, 3, 1, 1, 1, 1},    {1, 1, 1, 2, 2, 4},
+    {1, 1, 1, 4, 2, 2}, {1, 2, 1, 1, 2, 4}, {1, 2, 1, 4, 2, 1},    {1, 4, 1, 1, 2, 2},
+    {1, 4, 1, 2, 2, 1}, {1, 1, 2, 2, 1, 4}, {1, 1, 2, 4, 1, 2},    {1, 2, 2, 1, 1, 4},
+    {1, 2, 2, 4, 1, 1}, {1, 4, 2, 1, 1, 2}, {1, 4, 2, 2, 1, 1},    {2, 4, 1, 2, 1, 1},
+    {2, 2, 1, 1, 1, 4}, {4, 1, 3, 1, 1, 1}, {2, 4, 1, 1, 1, 2},    {1, 3, 4, 1, 1, 1},
+    {1, 1, 1, 2, 4, 2}, {1, 2, 1, 1, 4, 2}, {1, 2, 1, 2, 4, 1},    {1, 1, 4, 2, 1, 2},
+    {1, 2, 4, 1, 1, 2}, {1, 2, 4, 2, 1, 1}, {4, 1, 1, 2, 1, 2},    {4, 2, 1, 1, 1, 2},
+    {4, 2, 1, 2, 1, 1}, {2, 1, 2, 1, 4, 1}, {2, 1, 4, 1, 2, 1},    {4, 1, 2, 1, 2, 1},
+    {1, 1, 1, 1, 4, 3}, {1, 1, 1, 3, 4, 1}, {1, 3, 1, 1, 4, 1},    {1, 1, 4, 1, 1, 3},
+    {1, 1, 4, 3, 1, 1}, {4, 1, 1, 1, 1, 3}, {4, 1, 1, 3, 1, 1},    {1, 1, 3, 1, 4, 1},
+    {1, 1, 4, 1, 3, 1}, {3, 1, 1, 1, 4, 1}, {4, 1, 1, 1, 3, 1},    {2, 1, 1, 4, 1, 2},
+    {2, 1, 1, 2, 1, 4}, {2, 1, 1, 2, 3, 2}, {2, 3, 3, 1, 1, 1, 2},
+}};
+
+// Floor(256 * 0.25) and Floor(256 * 0.7).
+constexpr int kMaxAvgVariance = 64;
+constexpr int kMaxIndividualVariance = 179;
+
+constexpr int kCodeShift = 98;
+constexpr int kCodeCodeC = 99;
+constexpr int kCodeCodeB = 100;
+constexpr int kCodeCodeA = 101;
+constexpr int kCodeFnc1 = 102;
+constexpr int kCodeStartA = 103;
+constexpr int kCodeStartB = 104;
+constexpr int kCodeStartC = 105;
+constexpr int kCodeStop = 106;
+
+std::span<const int> patternOf(int code) {
+  return std::span<const int>(kCodePatterns[static_cast<std::size_t>(code)]).first(6);
+}
+
+// Code 128 characters run up to 255 (the upper half via FNC4): kept as code points so dropping
+// the check character's text never cuts a UTF-8 sequence, and encoded once at the end.
+std::string toUtf8(const std::u32string& text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TBitArray& row) {
+  const int width = row.Size();
+  const int rowOffset = row.getNextSet(0);
+  if (rowOffset >= width) {
+    return std::nullopt;
+  }
+  std::array<int, 6> counters{};
+  int counterPosition = 0;
+  int patternStart = rowOffset;
+  bool isWhite = false;
+  for (int i = rowOffset; i < width; ++i) {
+    if (row.GetBit(i) != isWhite) {
+      ++counters[static_cast<std::size_t>(counterPosition)];
+      continue;
+    }
+    if (counterPosition == 5) {
+      int bestVariance = kMaxAvgVariance;
+      int bestMatch = -1;
+      for (int startCode = kCodeStartA; startCode <= kCodeStartC; ++startCode) {
+        const int variance =
+            patternVariance(counters, patternOf(startCode), kMaxIndividualVariance);
+        if (variance < bestVariance) {
+          bestVariance = variance;
+          bestMatch = startCode;
+        }
+      }
+      // Half the start character's width of white before it, or white up to the row's edge.
+      const int quietStart = std::max(0, patternStart - (i - patternStart) / 2);
+      if (bestMatch >= 0 && row.isRange(quietStart, patternStart, false)) {
+        return std::array<int, 3>{patternStart, i, bestMatch};
+      }
+      patternStart += counters[0] + counters[1];
+      std::copy(counters.begin() + 2, counters.end(), counters.begin());
+      counters[4] = 0;
+      counters[5] = 0;
+      counterPosition = 4;
+    } else {
+      ++counterPosition;
+    }
+    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    isWhite = !isWhite;
+  }
+  return std::nullopt;
+}
+
+int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> counters,
+                                  int rowOffset) {
+  if (!recordPattern(row, rowOffset, counters)) {
+    return -1;
+  }
+  int bestVariance = kMaxAvgVariance;
+  int bestMatch = -1;
+  for (int d = 0; d < static_cast<int>(kCodePatterns.size()); ++d) {
+    const int variance = patternVariance(counters, patternOf(d), kMaxIndividualVariance);
+    if (variance < bestVariance) {
+      bestVariance = variance;
+      bestMatch = d;
+    }
+  }
+  return bestMatch;
+}
+
+std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TBitArray& row,
+                                                       const TDecodeHints* hints) {
+  const bool convertFnc1 = hints != nullptr && hints->contains(TDecodeHintType::ASSUME_GS1);
+  const auto startPatternInfo = findStartCode(row);
+  if (!startPatternInfo) {
+    return nullptr;
+  }
+  const int startCode = (*startPatternInfo)[2];
+  std::vector<std::uint8_t> rawCodes;
+  rawCodes.reserve(20);
+  rawCodes.push_back(static_cast<std::uint8_t>(startCode));
+
+  int codeSet = startCode == kCodeStartA   ? kCodeCodeA
+                : startCode == kCodeStartB ? kCodeCodeB
+                                           : kCodeCodeC;
+  bool done = false;
+  bool isNextShifted = false;
+  bool upperLatch = false;
+  bool upperShift = false;
+  bool lastCharacterWasPrintable = true;
+  std::u32string result;
+  result.reserve(20);
+
+  int lastStart = (*startPatternInfo)[0];
+  int nextStart = (*startPatternInfo)[1];
+  std::array<int, 6> counters{};
+  int lastCode = 0;
+  int code = 0;
+  int checksumTotal = startCode;
+  int multiplier = 0;
+
+  // Appends an A/B character, moved into the upper half when exactly one FNC4 state is on.
+  const auto appendText = [&](int lower, int upper) {
+    result.push_back(static_cast<char32_t>(upperShift == upperLatch ? lower : upper));
+    upperShift = false;
+  };
+  const auto fnc4 = [&] {
+    if (!upperLatch && upperShift) {
+      upperLatch = true;
+      upperShift = false;
+    } else if (upperLatch && upperShift) {
+      upperLatch = false;
+      upperShift = false;
+    } else {
+      upperShift = true;
+    }
+  };
+  const auto fnc1 = [&] {
+    if (!convertFnc1) {
+      return;
+    }
+    if (result.empty()) {
+      result += U"]C1";
+    } else {
+      result.push_back(char32_t{29});
+    }
+  };
+
+  while (!done) {
+    const bool unshift = isNextShifted;
+    isNextShifted = false;
+    lastCode = code;
+    code = readCodeValue(row, counters, nextStart);
+    if (code < 0) {
+      return nullptr;
+    }
+    rawCodes.push_back(static_cast<std::uint8_t>(code));
+    if (code != kCodeStop) {
+      lastCharacterWasPrintable = true;
+      ++multiplier;
+      // At most one symbol character per 11 pixels of a row of at most INT_MAX pixels, each
+      // weighted sum term below 107 * 2^31 / 11: kept in 32 bits only modulo 103.
+      checksumTotal = (checksumTotal + (multiplier % 103) * code) % 103;
+    }
+    lastStart = nextStart;
+    for (const int c : counters) {
+      nextStart += c;
+    }
+    if (code == kCodeStartA || code == kCodeStartB || code == kCodeStartC) {
+      return nullptr;
+    }
+
+    switch (codeSet) {
+      case kCodeCodeA:
+        if (code < 64) {
+          appendText(code + 32, code + 160);
+        } else if (code < 96) {
+          appendText(code - 64, code + 64);
+        } else {
+          if (code != kCodeStop) {
+            lastCharacterWasPrintable = false;
+          }
+          switch (code) {
+            case kCodeFnc1:
+              fnc1();
+              break;
+            case kCodeShift:
+              isNextShifted = true;
+              codeSet = kCodeCodeB;
+              break;
+            case kCodeCodeB:
+              codeSet = kCodeCodeB;
+              break;
+            case kCodeCodeC:
+              codeSet = kCodeCodeC;
+              break;
+            case kCodeCodeA:
+              fnc4();
+              break;
+            case kCodeStop:
+              done = true;
+              break;
+            default:  // FNC2, FNC3
+              break;
+          }
+        }
+        break;
+      case kCodeCodeB:
+        if (code < 96) {
+          appendText(code + 32, code + 160);
+        } else {
+          if (code != kCodeStop) {
+            lastCharacterWasPrintable = false;
+          }
+          switch (code) {
+            case kCodeFnc1:
+              fnc1();
+              break;
+            case kCodeShift:
+              isNextShifted = true;
+              codeSet = kCodeCodeA;
+              break;
+            case kCodeCodeA:
+              codeSet = kCodeCodeA;
+              break;
+            case kCodeCodeC:
+              codeSet = kCodeCodeC;
+              break;
+            case kCodeCodeB:
+              fnc4();
+              break;
+            case kCodeStop:
+              done = true;
+              break;
+            default:  // FNC2, FNC3
+              break;
+          }
+        }
+        break;
+      default:  // code set C
+        if (code < 100) {
+          result.push_back(static_cast<char32_t>(U'0' + code / 10));
+          result.push_back(static_cast<char32_t>(U'0' + code % 10));
+        } else {
+          if (code != kCodeStop) {
+            lastCharacterWasPrintable = false;
+          }
+          switch (code) {
+            case kCodeFnc1:
+              fnc1();
+              break;
+            case kCodeCodeA:
+              codeSet = kCodeCodeA;
+              break;
+            case kCodeCodeB:
+              codeSet = kCodeCodeB;
+              break;
+            case kCodeStop:
+              done = true;
+              break;
+            default:
+              break;
+          }
+        }
+        break;
+    }
+
+    if (unshift) {
+      codeSet = codeSet == kCodeCodeA ? kCodeCodeB : kCodeCodeA;
+    }
+  }
+
+  const int lastPatternSize = nextStart - lastStart;
+
+  // About 6.5 modules of white after the stop's final bar, or white up to the row's end.
+  nextStart = row.getNextUnset(nextStart);
+  if (!row.isRange(nextStart, std::min(row.Size(), nextStart + (nextStart - lastStart) / 2),
+                   false)) {
+    return nullptr;
+  }
+
+  // The check character was counted into the running sum like data; take it back out.
+  checksumTotal = (checksumTotal - (multiplier % 103) * (lastCode % 103)) % 103;
+  if (checksumTotal < 0) {
+    checksumTotal += 103;
+  }
+  if (checksumTotal != lastCode) {
+    return nullptr;
+  }
+
+  if (result.empty()) {
+    return nullptr;
+  }
+  // The check character was interpreted like data: drop its text.
+  if (lastCharacterWasPrintable) {
+    const std::size_t drop = codeSet == kCodeCodeC ? 2 : 1;
+    result.erase(result.size() - std::min(drop, result.size()));
+  }
+
+  const float left = static_cast<float>((*startPatternInfo)[0] + (*startPatternInfo)[1]) / 2.0f;
+  const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
+      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
+  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
+    (*callback)(points[0]);
+    (*callback)(points[1]);
+  }
+  return std::make_unique<TReadResult>(toUtf8(result), std::move(rawCodes), std::move(points),
+                                       TBarcodeFormat::CODE_128);
+}
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,246 @@
+#include "engine/OneD/Code39Reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. *$/+%";
+
+// Wide elements per character, bit 8 = first bar, in the order of kAlphabet.
+constexpr std::array<int, 44> kCharacterEncodings{
+    52,  289, 97,  352, 49,  304, 112, 37,  292, 100, 265, 73,  328, 25, 280,
+    88,  13,  268, 76,  28,  259, 67,  322, 19,  274, 82,  7,   262, 70, 22,
+    385, 193, 448, 145, 400, 208, 133, 388, 196, 148, 168, 162, 138, 42};
+
+constexpr int kAsteriskEncoding = kCharacterEncodings[39];
+
+// The character of `pattern`, or '\0' when no character has it.
+char patternToCharacter(int pattern) {
+  const auto it = std::find(kCharacterEncodings.begin(), kCharacterEncodings.end(), pattern);
+  return it == kCharacterEncodings.end()
+             ? '\0'
+             : kAlphabet[static_cast<std::size_t>(it - kCharacterEncodings.begin())];
+}
+
+}  // namespace
+
+std::string expandFullAsciiPairs(std::string_view encoded, std::string_view escapes) {
+  std::string decoded;
+  decoded.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const char c = encoded[i];
+    const std::size_t kind = escapes.find(c);
+    if (kind == std::string_view::npos) {
+      decoded.push_back(c);
+      continue;
+    }
+    if (i + 1 >= encoded.size()) {
+      return {};
+    }
+    const char next = encoded[++i];
+    int value = -1;
+    switch (kind) {
+      case 3:  // +A-+Z: a-z
+        if (next >= 'A' && next <= 'Z') {
+          value = next + 32;
+        }
+        break;
+      case 0:  // $A-$Z: control characters 1-26
+        if (next >= 'A' && next <= 'Z') {
+          value = next - 64;
+        }
+        break;
+      case 1:
+        // The Code 39 full-ASCII table: %A-%E ESC..US, %F-%J ;..?, %K-%O [..._, %P-%T {..DEL,
+        // %U NUL, %V @, %W `. %X-%Z stay unassigned here.
+        if (next >= 'A' && next <= 'E') {
+          value = next - 38;
+        } else if (next >= 'F' && next <= 'J') {
+          value = next - 11;
+        } else if (next >= 'K' && next <= 'O') {
+          value = next + 16;
+        } else if (next >= 'P' && next <= 'T') {
+          value = next + 43;
+        } else if (next == 'U') {
+          value = 0;
+        } else if (next == 'V') {
+          value = '@';
+        } else if (next == 'W') {
+          value = '`';
+        }
+        break;
+      default:  // '/': /A-/O "!".."/", /Z ":"
+        if (next >= 'A' && next <= 'O') {
+          value = next - 32;
+        } else if (next == 'Z') {
+          value = ':';
+        }
+        break;
+    }
+    if (value < 0) {
+      return {};
+    }
+    decoded.push_back(static_cast<char>(value));
+  }
+  return decoded;
+}
+
+std::string TCode39Reader::expandFullAscii(std::string_view encoded) {
+  return expandFullAsciiPairs(encoded, "$%/+");
+}
+
+int TCode39Reader::narrowWidePattern(std::span<const int> counters) {
+  const std::size_t numCounters = counters.size();
+  int maxNarrowCounter = 0;
+  int wideCounters = 0;
+  do {
+    int minCounter = std::numeric_limits<int>::max();
+    for (const int counter : counters) {
+      if (counter < minCounter && counter > maxNarrowCounter) {
+        minCounter = counter;
+      }
+    }
+    maxNarrowCounter = minCounter;
+    wideCounters = 0;
+    int totalWideCountersWidth = 0;
+    int pattern = 0;
+    for (std::size_t i = 0; i < numCounters; ++i) {
+      const int counter = counters[i];
+      if (counter > maxNarrowCounter) {
+        pattern |= 1 << (numCounters - 1 - i);
+        ++wideCounters;
+        totalWideCountersWidth += counter;
+      }
+    }
+    if (wideCounters == 3) {
+      // No wide element may be half of all the wide width or more.
+      for (std::size_t i = 0; i < numCounters && wideCounters > 0; ++i) {
+        const int counter = counters[i];
+        if (counter > maxNarrowCounter) {
+          --wideCounters;
+          if (counter * 2 >= totalWideCountersWidth) {
+            return -1;
+          }
+        }
+      }
+      return pattern;
+    }
+  } while (wideCounters > 3);
+  return -1;
+}
+
+std::optional<std::array<int, 2>> TCode39Reader::findStartAsterisk(const Common::TBitArray& row) {
+  const int width = row.Size();
+  const int rowOffset = row.getNextSet(0);
+  if (rowOffset >= width) {
+    return std::nullopt;
+  }
+  std::span<int> counters(FCounters);
+  std::fill(counters.begin(), counters.end(), 0);
+  const int patternLength = static_cast<int>(counters.size());
+  int counterPosition = 0;
+  int patternStart = rowOffset;
+  bool isWhite = false;
+  for (int i = rowOffset; i < width; ++i) {
+    if (row.GetBit(i) != isWhite) {
+      ++counters[static_cast<std::size_t>(counterPosition)];
+      continue;
+    }
+    if (counterPosition == patternLength - 1) {
+      if (narrowWidePattern(counters) == kAsteriskEncoding) {
+        return std::array<int, 2>{patternStart, i};
+      }
+      patternStart += counters[0] + counters[1];
+      std::copy(counters.begin() + 2, counters.end(), counters.begin());
+      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
+      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
+      --counterPosition;
+    } else {
+      ++counterPosition;
+    }
+    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    isWhite = !isWhite;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBitArray& row,
+                                                      const TDecodeHints* hints) {
+  (void)hints;
+  FCounters.fill(0);
+  FDecodeRowResult.clear();
+  const auto start = findStartAsterisk(row);
+  if (!start) {
+    return nullptr;
+  }
+  int nextStart = row.getNextSet((*start)[1]);
+  const int end = row.Size();
+
+  char decodedChar = '\0';
+  int lastStart = 0;
+  do {
+    if (!recordPattern(row, nextStart, FCounters)) {
+      return nullptr;
+    }
+    const int pattern = narrowWidePattern(FCounters);
+    if (pattern < 0) {
+      return nullptr;
+    }
+    decodedChar = patternToCharacter(pattern);
+    if (decodedChar == '\0') {
+      return nullptr;
+    }
+    FDecodeRowResult.push_back(decodedChar);
+    lastStart = nextStart;
+    nextStart = row.getNextSet(nextStart + std::accumulate(FCounters.begin(), FCounters.end(), 0));
+  } while (decodedChar != '*');
+  FDecodeRowResult.pop_back();
+
+  const int lastPatternSize = std::accumulate(FCounters.begin(), FCounters.end(), 0);
+  // Half the stop character's width of white after it, unless it ends at the row's edge.
+  const int whiteSpaceAfterEnd = nextStart - lastStart - lastPatternSize;
+  if (nextStart != end && whiteSpaceAfterEnd * 2 < lastPatternSize) {
+    return nullptr;
+  }
+
+  if (FUsingCheckDigit) {
+    // Empty text has no check character to read.
+    if (FDecodeRowResult.empty()) {
+      return nullptr;
+    }
+    const std::size_t max = FDecodeRowResult.size() - 1;
+    int total = 0;
+    for (std::size_t i = 0; i < max; ++i) {
+      total += static_cast<int>(kAlphabet.find(FDecodeRowResult[i]));
+    }
+    if (FDecodeRowResult[max] != kAlphabet[static_cast<std::size_t>(total % 43)]) {
+      return nullptr;
+    }
+    FDecodeRowResult.pop_back();
+  }
+
+  if (FDecodeRowResult.empty()) {
+    return nullptr;
+  }
+
+  std::string resultString = FExtendedMode ? expandFullAscii(FDecodeRowResult) : FDecodeRowResult;
+  if (resultString.empty()) {
+    return nullptr;
+  }
+
+  const float left = static_cast<float>((*start)[0] + (*start)[1]) / 2.0f;
+  const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
+      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
+  return std::make_unique<TReadResult>(std::move(resultString), std::vector<std::uint8_t>{},
+                                       std::move(points), TBarcodeFormat::CODE_39);
+}
+
+}  // namespace tavoli::OneD

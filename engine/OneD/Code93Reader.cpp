@@ -1,0 +1,176 @@
+#include "engine/OneD/Code93Reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+#include "engine/OneD/Code39Reader.h"
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+// "a" to "d" stand for the four shift characters ($), (%), (/) and (+).
+constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%abcd*";
+
+// The nine modules of each character, bit 8 = first module, set = bar, in the order of kAlphabet.
+constexpr std::array<int, 48> kCharacterEncodings{
+    276, 328, 324, 322, 296, 292, 290, 336, 274, 266, 424, 420, 418, 404, 402, 394,
+    360, 356, 354, 308, 282, 344, 332, 326, 300, 278, 436, 434, 428, 422, 406, 410,
+    364, 358, 310, 314, 302, 468, 466, 458, 366, 374, 430, 294, 474, 470, 306, 350};
+
+constexpr int kAsteriskEncoding = kCharacterEncodings[47];
+
+char patternToCharacter(int pattern) {
+  const auto it = std::find(kCharacterEncodings.begin(), kCharacterEncodings.end(), pattern);
+  return it == kCharacterEncodings.end()
+             ? '\0'
+             : kAlphabet[static_cast<std::size_t>(it - kCharacterEncodings.begin())];
+}
+
+}  // namespace
+
+int TCode93Reader::moduleRunPattern(std::span<const int> counters) {
+  std::int64_t sum = 0;
+  for (const int c : counters) {
+    sum += c;
+  }
+  if (sum <= 0) {
+    return -1;
+  }
+  int pattern = 0;
+  for (std::size_t i = 0; i < counters.size(); ++i) {
+    // Run width in modules (nine per character), in 1/256 units, rounded half up.
+    const std::int64_t scaled = (std::int64_t{counters[i]} << kIntegerMathShift) * 9 / sum;
+    int modules = static_cast<int>(scaled >> kIntegerMathShift);
+    if ((scaled & 0xFF) > 127) {
+      ++modules;
+    }
+    if (modules < 1 || modules > 4) {
+      return -1;
+    }
+    if ((i & 1) == 0) {
+      for (int j = 0; j < modules; ++j) {
+        pattern = (pattern << 1) | 1;
+      }
+    } else {
+      pattern <<= modules;
+    }
+  }
+  return pattern;
+}
+
+std::optional<std::array<int, 2>> TCode93Reader::findStartAsterisk(const Common::TBitArray& row) {
+  const int width = row.Size();
+  const int rowOffset = row.getNextSet(0);
+  if (rowOffset >= width) {
+    return std::nullopt;
+  }
+  std::span<int> counters(FCounters);
+  std::fill(counters.begin(), counters.end(), 0);
+  const int patternLength = static_cast<int>(counters.size());
+  int counterPosition = 0;
+  int patternStart = rowOffset;
+  bool isWhite = false;
+  for (int i = rowOffset; i < width; ++i) {
+    if (row.GetBit(i) != isWhite) {
+      ++counters[static_cast<std::size_t>(counterPosition)];
+      continue;
+    }
+    if (counterPosition == patternLength - 1) {
+      if (moduleRunPattern(counters) == kAsteriskEncoding) {
+        return std::array<int, 2>{patternStart, i};
+      }
+      patternStart += counters[0] + counters[1];
+      std::copy(counters.begin() + 2, counters.end(), counters.begin());
+      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
+      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
+      --counterPosition;
+    } else {
+      ++counterPosition;
+    }
+    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    isWhite = !isWhite;
+  }
+  return std::nullopt;
+}
+
+bool TCode93Reader::verifyCheckCharacter(std::string_view text, int position, int weightLimit) {
+  int weight = 1;
+  int total = 0;
+  for (int i = position - 1; i >= 0; --i) {
+    total += weight * static_cast<int>(kAlphabet.find(text[static_cast<std::size_t>(i)]));
+    if (++weight > weightLimit) {
+      weight = 1;
+    }
+  }
+  return text[static_cast<std::size_t>(position)] ==
+         kAlphabet[static_cast<std::size_t>(total % 47)];
+}
+
+std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBitArray& row,
+                                                      const TDecodeHints* hints) {
+  FCounters.fill(0);
+  FDecodeRowResult.clear();
+  const auto start = findStartAsterisk(row);
+  if (!start) {
+    return nullptr;
+  }
+  int nextStart = row.getNextSet((*start)[1]);
+  const int end = row.Size();
+
+  char decodedChar = '\0';
+  int lastStart = 0;
+  do {
+    if (!recordPattern(row, nextStart, FCounters)) {
+      return nullptr;
+    }
+    const int pattern = moduleRunPattern(FCounters);
+    if (pattern < 0) {
+      return nullptr;
+    }
+    decodedChar = patternToCharacter(pattern);
+    if (decodedChar == '\0') {
+      return nullptr;
+    }
+    FDecodeRowResult.push_back(decodedChar);
+    lastStart = nextStart;
+    nextStart = row.getNextSet(nextStart + std::accumulate(FCounters.begin(), FCounters.end(), 0));
+  } while (decodedChar != '*');
+  FDecodeRowResult.pop_back();
+
+  const int lastPatternSize = std::accumulate(FCounters.begin(), FCounters.end(), 0);
+  // The stop character is followed by a one-module termination bar.
+  if (nextStart == end || !row.GetBit(nextStart)) {
+    return nullptr;
+  }
+  if (FDecodeRowResult.size() < 2) {
+    return nullptr;
+  }
+  const int length = static_cast<int>(FDecodeRowResult.size());
+  if (!verifyCheckCharacter(FDecodeRowResult, length - 2, 20) ||
+      !verifyCheckCharacter(FDecodeRowResult, length - 1, 15)) {
+    return nullptr;
+  }
+  FDecodeRowResult.resize(FDecodeRowResult.size() - 2);
+
+  std::string resultString = expandFullAsciiPairs(FDecodeRowResult, "abcd");
+  if (resultString.empty()) {
+    return nullptr;
+  }
+
+  const float left = static_cast<float>(((*start)[0] + (*start)[1]) / 2);
+  const float right = static_cast<float>(lastStart + lastPatternSize / 2);
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
+      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
+  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
+    (*callback)(points[0]);
+    (*callback)(points[1]);
+  }
+  return std::make_unique<TReadResult>(std::move(resultString), std::vector<std::uint8_t>{},
+                                       std::move(points), TBarcodeFormat::CODE_93);
+}
+
+}  // namespace tavoli::OneD

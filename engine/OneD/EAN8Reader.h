@@ -1,0 +1,23 @@
+// EAN-8 read from a single row.
+#pragma once
+
+#include "engine/OneD/UPCEANReader.h"
+
+namespace tavoli::OneD {
+
+// Four digits in number set A, the middle guard, four digits in number set C. The digit counters
+// are a member; one reader serves one thread at a time.
+class TEAN8Reader final : public TUPCEANReader {
+ public:
+  TEAN8Reader() = default;
+
+  [[nodiscard]] int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,
+                                 std::string& resultString) override;
+
+  [[nodiscard]] TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::EAN_8; }
+
+ private:
+  std::array<int, 4> FDecodeMiddleCounters{};
+};
+
+}  // namespace tavoli::OneD

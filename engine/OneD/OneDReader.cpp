@@ -1,0 +1,187 @@
+#include "engine/OneD/OneDReader.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+constexpr int kRowStep = 5;
+
+// The mirrored attempt must not report points through the caller's callback. Rather than take
+// the callback out of the caller's dictionary and put it back (which loses it if a reader
+// throws in between), that attempt reads a copy made once per decode without the callback.
+std::optional<TDecodeHints> hintsWithoutCallback(const TDecodeHints* hints) {
+  if (hints == nullptr || !hints->contains(TDecodeHintType::NEED_RESULT_POINT_CALLBACK)) {
+    return std::nullopt;
+  }
+  TDecodeHints copy = *hints;
+  copy.remove(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image) {
+  return decode(image, nullptr);
+}
+
+std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+  if (auto result = scanRows(image, hints)) {
+    return result;
+  }
+  if (hints == nullptr || !hints->contains(TDecodeHintType::TRY_HARDER) ||
+      hints->contains(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION) || !image.RotateSupported()) {
+    return nullptr;
+  }
+  const std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
+  auto result = scanRows(*rotated, hints);
+  if (!result) {
+    return nullptr;
+  }
+
+  int orientation = 270;
+  if (const TResultMetaData* meta = result->ResultMetaData(); meta != nullptr) {
+    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
+      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
+        // Widened: a stored orientation is small, but nothing stops a caller from storing any int.
+        const std::int64_t sum = std::int64_t{value->Value()} + 270;
+        orientation = static_cast<int>(sum % 360);
+      }
+    }
+  }
+  result->putMetadata(TResultMetadataType::ORIENTATION,
+                      TResultMetaData::CreateIntegerMetadata(orientation));
+
+  // A point (x, y) of the turned picture is (h - 1 - y, x) in the input, h being the turned
+  // picture's height (the input's width).
+  const auto& points = result->resultPoints();
+  if (!points.empty()) {
+    const float height = static_cast<float>(rotated->Height());
+    std::vector<IResultPointPtr> mapped;
+    mapped.reserve(points.size());
+    for (const IResultPointPtr& p : points) {
+      mapped.push_back(TResultPointHelpers::CreateResultPoint(height - p->y() - 1.0f, p->x()));
+    }
+    result->setResultPoints(std::move(mapped));
+  }
+  return result;
+}
+
+std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
+                                                   const TDecodeHints* hints) {
+  const int width = image.Width();
+  const int height = image.Height();
+  if (width < 1 || height < 1) {
+    return nullptr;
+  }
+  Common::TBitArray row(width);
+  const std::optional<TDecodeHints> mirroredHints = hintsWithoutCallback(hints);
+  const TDecodeHints* hintsForMirrored = mirroredHints ? &*mirroredHints : hints;
+
+  const int middle = height >> 1;
+  for (int x = 0; x < height; ++x) {
+    // Rows M, M-5, M+5, M-10, M+10, ...; the scan ends at the first row outside the picture.
+    const int k = (x + 1) >> 1;
+    const bool above = (x & 1) == 0;
+    const std::int64_t offset = std::int64_t{kRowStep} * k;
+    const std::int64_t candidate = above ? middle + offset : middle - offset;
+    if (candidate < 0 || candidate >= height) {
+      break;
+    }
+    const int rowNumber = static_cast<int>(candidate);
+    if (!image.getBlackRow(rowNumber, row)) {
+      continue;
+    }
+
+    if (auto result = decodeRow(rowNumber, row, hints)) {
+      return result;
+    }
+    row.Reverse();
+    if (auto result = decodeRow(rowNumber, row, hintsForMirrored)) {
+      // Only the symbol's own two ends are mirrored back; an add-on's points stay as found.
+      std::vector<IResultPointPtr> points = result->resultPoints();
+      for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
+        const IResultPointPtr& p = points[i];
+        points[i] = TResultPointHelpers::CreateResultPoint(
+            static_cast<float>(width) - p->x() - 1.0f, p->y());
+      }
+      result->setResultPoints(std::move(points));
+      return result;
+    }
+  }
+  return nullptr;
+}
+
+bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::span<int> counters) {
+  assert(start >= 0);
+  const int n = static_cast<int>(counters.size());
+  for (int& c : counters) {
+    c = 0;
+  }
+  const int end = row.Size();
+  if (start >= end) {
+    return false;
+  }
+  bool endingColour = !row.GetBit(start);
+  int r = 0;
+  int i = start;
+  while (i < end) {
+    if (row.GetBit(i) != endingColour) {
+      ++counters[static_cast<std::size_t>(r)];
+    } else {
+      ++r;
+      if (r == n) {
+        break;
+      }
+      counters[static_cast<std::size_t>(r)] = 1;
+      endingColour = !endingColour;
+    }
+    ++i;
+  }
+  return r == n || (r == n - 1 && i == end);
+}
+
+int TOneDReader::patternVariance(std::span<const int> counters, std::span<const int> pattern,
+                                 int maxIndividualVariance) {
+  assert(pattern.size() >= counters.size());
+  constexpr int kNoMatch = std::numeric_limits<int>::max();
+  const std::size_t n = counters.size();
+  // 64-bit sums: the products stay in 32 bits only while picture sides are bounded, and the
+  // results are the same either way.
+  std::int64_t total = 0;
+  std::int64_t patternLength = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    total += counters[i];
+    patternLength += pattern[i];
+  }
+  if (total < patternLength || total <= 0) {
+    return kNoMatch;
+  }
+  const std::int64_t unitBarWidth = (total << kIntegerMathShift) / patternLength;
+  // Arithmetic shift, as for the 32-bit original; the operand is never negative here.
+  const std::int64_t runLimit =
+      (std::int64_t{maxIndividualVariance} * unitBarWidth) >> kIntegerMathShift;
+  std::int64_t totalVariance = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t counter = std::int64_t{counters[i]} << kIntegerMathShift;
+    const std::int64_t scaledPattern = std::int64_t{pattern[i]} * unitBarWidth;
+    const std::int64_t variance = std::llabs(counter - scaledPattern);
+    if (variance > runLimit) {
+      return kNoMatch;
+    }
+    totalVariance += variance;
+  }
+  return static_cast<int>(totalVariance / total);
+}
+
+}  // namespace tavoli::OneD

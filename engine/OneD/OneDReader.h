@@ -1,0 +1,67 @@
+// The row-scanning base of every linear-barcode reader and the run measurements they share.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "engine/Common/BitArray.h"
+#include "engine/DecodeHints.h"
+#include "engine/ReadResult.h"
+#include "engine/Reader.h"
+
+namespace tavoli {
+class TBinaryBitmap;
+}  // namespace tavoli
+
+namespace tavoli::OneD {
+
+// Run widths are compared in fixed point: 1.0 is 256 (8 fraction bits). Every variance limit of
+// the linear readers is an integer in these units.
+inline constexpr int kIntegerMathShift = 8;
+inline constexpr int kPatternMatchResultScaleFactor = 1 << kIntegerMathShift;
+
+// A linear reader: scans single black/white rows from the middle of the picture outwards, hands
+// each row (as read and mirrored) to decodeRow, and with TRY_HARDER repeats the scan on the
+// picture turned by 90 degrees. Descendants keep their working buffers as members, so one reader
+// serves one thread at a time and separate readers share nothing mutable.
+class TOneDReader : public IReader {
+ public:
+  using IReader::decode;
+
+  // The first symbol found on any row, or nullptr. Never changes `hints`.
+  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
+  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
+                                                    TDecodeHints* hints) override;
+
+  void reset() override {}
+
+  // Decodes one row (already mirrored on the second attempt). The result, when there is one,
+  // holds at least two points: the symbol's left end, then its right end, both at y =
+  // rowNumber. `row` may be changed while the call runs but holds the same bits when it returns.
+  // `hints` may be nullptr.
+  [[nodiscard]] virtual std::unique_ptr<TReadResult> decodeRow(int rowNumber,
+                                                               Common::TBitArray& row,
+                                                               const TDecodeHints* hints) = 0;
+
+  // Measures counters.size() runs of alternating colour starting at `start`. Returns true when
+  // every run was completed, or when the last one reached the end of the row; otherwise false,
+  // with the counters holding the partial measurement. REQUIRES: start >= 0.
+  [[nodiscard]] static bool recordPattern(const Common::TBitArray& row, int start,
+                                          std::span<int> counters);
+
+  // The average mismatch between the runs and the first counters.size() entries of `pattern`,
+  // in 1/256 module units; 2147483647 when the runs are too short for the pattern or any run
+  // misses its width by more than `maxIndividualVariance` (1/256 modules).
+  // REQUIRES: pattern.size() >= counters.size().
+  [[nodiscard]] static int patternVariance(std::span<const int> counters,
+                                           std::span<const int> pattern, int maxIndividualVariance);
+
+ protected:
+  TOneDReader() = default;
+
+ private:
+  [[nodiscard]] std::unique_ptr<TReadResult> scanRows(TBinaryBitmap& image,
+                                                      const TDecodeHints* hints);
+};
+
+}  // namespace tavoli::OneD

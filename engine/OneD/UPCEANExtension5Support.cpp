@@ -1,0 +1,142 @@
+#include "engine/OneD/UPCEANExtension5Support.h"
+
+#include <vector>
+
+#include "engine/OneD/UPCEANReader.h"
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+// Parity of the five digits (bit 4 = first digit, G = 1) for check digits 0-9; ISO/IEC 15420.
+constexpr std::array<int, 10> kCheckDigitEncodings{0x18, 0x14, 0x12, 0x11, 0x0C,
+                                                   0x06, 0x03, 0x0A, 0x09, 0x05};
+
+// The check digit whose parity pattern is `lgPatternFound`, or -1.
+int checkDigitFromParity(int lgPatternFound) {
+  for (int d = 0; d < 10; ++d) {
+    if (lgPatternFound == kCheckDigitEncodings[static_cast<std::size_t>(d)]) {
+      return d;
+    }
+  }
+  return -1;
+}
+
+int digitValue(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+}  // namespace
+
+int TUPCEANExtension5Support::addOnCheckDigit(std::string_view s) {
+  const int length = static_cast<int>(s.size());
+  int sum = 0;
+  for (int i = length - 2; i >= 0; i -= 2) {
+    sum += digitValue(s[static_cast<std::size_t>(i)]);
+  }
+  sum *= 3;
+  for (int i = length - 1; i >= 0; i -= 2) {
+    sum += digitValue(s[static_cast<std::size_t>(i)]);
+  }
+  sum *= 3;
+  return sum % 10;
+}
+
+std::string TUPCEANExtension5Support::formatSuggestedPrice(std::string_view raw) {
+  std::string currency;
+  switch (raw[0]) {
+    case '0':
+      currency = "?";
+      break;
+    case '5':
+      currency = "$";
+      break;
+    case '9':
+      // Reserved values of the add-on.
+      if (raw == "90000") {
+        return {};
+      }
+      if (raw == "99991") {
+        return "0.00";
+      }
+      if (raw == "99990") {
+        return "Used";
+      }
+      break;
+    default:
+      break;
+  }
+  int rawAmount = 0;
+  for (std::size_t i = 1; i < raw.size() && i < 5; ++i) {
+    rawAmount = rawAmount * 10 + digitValue(raw[i]);
+  }
+  const int unitsValue = rawAmount / 100;
+  const int hundredthsValue = rawAmount % 100;
+  std::string hundredths = std::to_string(hundredthsValue);
+  if (hundredthsValue < 10) {
+    hundredths.insert(hundredths.begin(), '0');
+  }
+  return currency + std::to_string(unitsValue) + "." + hundredths;
+}
+
+int TUPCEANExtension5Support::decodeAddOnDigits(const Common::TBitArray& row,
+                                                std::array<int, 2> startRange,
+                                                std::string& resultString) {
+  std::array<int, 4>& counters = FDecodeMiddleCounters;
+  counters.fill(0);
+  const int end = row.Size();
+  int rowOffset = startRange[1];
+  int lgPatternFound = 0;
+  for (int x = 0; x < 5 && rowOffset < end; ++x) {
+    int bestMatch = -1;
+    if (!TUPCEANReader::decodeDigit(row, counters, rowOffset, TUPCEANReader::kLAndGPatterns,
+                                    bestMatch)) {
+      return -1;
+    }
+    resultString.push_back(static_cast<char>('0' + bestMatch % 10));
+    for (const int c : counters) {
+      rowOffset += c;
+    }
+    if (bestMatch >= 10) {
+      lgPatternFound |= 1 << (4 - x);
+    }
+    if (x != 4) {
+      // Skip the separator: a space, then a bar.
+      rowOffset = row.getNextSet(rowOffset);
+      rowOffset = row.getNextUnset(rowOffset);
+    }
+  }
+  if (resultString.size() != 5) {
+    return -1;
+  }
+  const int checkDigit = checkDigitFromParity(lgPatternFound);
+  if (checkDigit < 0 || addOnCheckDigit(resultString) != checkDigit) {
+    return -1;
+  }
+  return rowOffset;
+}
+
+std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(
+    int rowNumber, const Common::TBitArray& row, std::array<int, 2> extensionStartRange) {
+  FDecodeRowStringBuffer.clear();
+  const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
+  if (end < 0) {
+    return nullptr;
+  }
+  const std::string& resultString = FDecodeRowStringBuffer;
+  const float y = static_cast<float>(rowNumber);
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(
+          static_cast<float>((extensionStartRange[0] + extensionStartRange[1]) / 2), y),
+      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
+  auto result = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
+                                              std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
+  if (resultString.size() == 5) {
+    result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
+                        TResultMetaData::CreateStringMetadata(formatSuggestedPrice(resultString)));
+  }
+  return result;
+}
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,202 @@
+#include "engine/OneD/UPCEANReader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::OneD {
+
+namespace {
+
+// The integer parts of 256 * 0.48 and 256 * 0.7.
+constexpr int kMaxAvgVariance = 122;
+constexpr int kMaxIndividualVariance = 179;
+
+}  // namespace
+
+std::optional<TGuardRange> TUPCEANReader::findStartGuardPattern(const Common::TBitArray& row) {
+  int nextStart = 0;
+  while (true) {
+    const auto startRange = findGuardPattern(row, nextStart, false, kStartEndPattern);
+    if (!startRange) {
+      return std::nullopt;
+    }
+    const int start = (*startRange)[0];
+    nextStart = (*startRange)[1];
+    // As much white before the guard as the guard is wide, inside the row.
+    const int quietStart = start - (nextStart - start);
+    if (quietStart >= 0 && row.isRange(quietStart, start, false)) {
+      return startRange;
+    }
+  }
+}
+
+std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArray& row,
+                                                           int rowOffset, bool whiteFirst,
+                                                           std::span<const int> pattern) {
+  const int patternLength = static_cast<int>(pattern.size());
+  std::array<int, 6> storage{};
+  const std::span<int> counters = std::span<int>(storage).first(pattern.size());
+  const int width = row.Size();
+  bool isWhite = whiteFirst;
+  rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
+  int counterPosition = 0;
+  int patternStart = rowOffset;
+  for (int x = rowOffset; x < width; ++x) {
+    if (row.GetBit(x) != isWhite) {
+      ++counters[static_cast<std::size_t>(counterPosition)];
+      continue;
+    }
+    if (counterPosition == patternLength - 1) {
+      if (patternVariance(counters, pattern, kMaxIndividualVariance) < kMaxAvgVariance) {
+        return TGuardRange{patternStart, x};
+      }
+      patternStart += counters[0] + counters[1];
+      std::copy(counters.begin() + 2, counters.end(), counters.begin());
+      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
+      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
+      --counterPosition;
+    } else {
+      ++counterPosition;
+    }
+    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    isWhite = !isWhite;
+  }
+  return std::nullopt;
+}
+
+bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> counters,
+                                int rowOffset, std::span<const TDigitPattern> patterns,
+                                int& digit) {
+  digit = -1;
+  if (!recordPattern(row, rowOffset, counters)) {
+    return false;
+  }
+  int bestVariance = kMaxAvgVariance;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const int variance = patternVariance(counters, patterns[i], kMaxIndividualVariance);
+    if (variance < bestVariance) {
+      bestVariance = variance;
+      digit = static_cast<int>(i);
+    }
+  }
+  return digit >= 0;
+}
+
+bool TUPCEANReader::checkStandardUPCEANChecksum(std::string_view s) {
+  const int length = static_cast<int>(s.size());
+  if (length == 0) {
+    return false;
+  }
+  int sum = 0;
+  for (int i = length - 2; i >= 0; i -= 2) {
+    const char c = s[static_cast<std::size_t>(i)];
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    sum += c - '0';
+  }
+  sum *= 3;
+  for (int i = length - 1; i >= 0; i -= 2) {
+    const char c = s[static_cast<std::size_t>(i)];
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    sum += c - '0';
+  }
+  return sum % 10 == 0;
+}
+
+bool TUPCEANReader::verifyCheckDigit(std::string_view s) const {
+  return checkStandardUPCEANChecksum(s);
+}
+
+std::optional<TGuardRange> TUPCEANReader::decodeEndGuard(const Common::TBitArray& row,
+                                                         int endStart) {
+  return findGuardPattern(row, endStart, false, kStartEndPattern);
+}
+
+std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, Common::TBitArray& row,
+                                                      const TDecodeHints* hints) {
+  const auto startGuardRange = findStartGuardPattern(row);
+  if (!startGuardRange) {
+    return nullptr;
+  }
+  return DoDecodeRow(rowNumber, row, *startGuardRange, hints);
+}
+
+std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::TBitArray& row,
+                                                        TGuardRange startGuardRange,
+                                                        const TDecodeHints* hints) {
+  const TResultPointCallback* callback = resultPointCallback(hints);
+  const float y = static_cast<float>(rowNumber);
+
+  decodeRowStringBuffer.clear();
+  const int endStart = DecodeMiddle(row, startGuardRange, decodeRowStringBuffer);
+  if (endStart < 0) {
+    return nullptr;
+  }
+  if (callback != nullptr) {
+    (*callback)(TResultPointHelpers::CreateResultPoint(static_cast<float>(endStart), y));
+  }
+
+  const auto endRange = decodeEndGuard(row, endStart);
+  if (!endRange) {
+    return nullptr;
+  }
+  if (callback != nullptr) {
+    (*callback)(TResultPointHelpers::CreateResultPoint(
+        static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2), y));
+  }
+
+  // As much white after the end guard as the guard is wide, ending inside the row.
+  const int end = (*endRange)[1];
+  const int quietEnd = end + (end - (*endRange)[0]);
+  if (quietEnd >= row.Size() || !row.isRange(end, quietEnd, false)) {
+    return nullptr;
+  }
+
+  std::string resultString = decodeRowStringBuffer;
+  if (resultString.size() < 8) {
+    return nullptr;
+  }
+  if (!verifyCheckDigit(resultString)) {
+    return nullptr;
+  }
+
+  const float left = static_cast<float>((startGuardRange[1] + startGuardRange[0]) / 2);
+  const float right = static_cast<float>(((*endRange)[1] + (*endRange)[0]) / 2);
+  const TBarcodeFormat format = BarcodeFormat();
+  std::vector<IResultPointPtr> points{TResultPointHelpers::CreateResultPoint(left, y),
+                                      TResultPointHelpers::CreateResultPoint(right, y)};
+  auto decodeResult = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
+                                                    std::move(points), format);
+
+  if (auto extensionResult = extensionReader.decodeRow(rowNumber, row, (*endRange)[1])) {
+    decodeResult->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
+                              TResultMetaData::CreateStringMetadata(extensionResult->text()));
+    decodeResult->putAllMetaData(extensionResult->ResultMetaData());
+    decodeResult->addResultPoints(extensionResult->resultPoints());
+    const int extensionLength = static_cast<int>(extensionResult->text().size());
+    if (hints != nullptr) {
+      if (const auto* allowed =
+              hints->valueAs<std::vector<int>>(TDecodeHintType::ALLOWED_EAN_EXTENSIONS)) {
+        if (std::find(allowed->begin(), allowed->end(), extensionLength) == allowed->end()) {
+          return nullptr;
+        }
+      }
+    }
+  }
+
+  if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {
+    std::string countryID = eanManSupport.lookupCountryIdentifier(resultString);
+    if (!countryID.empty()) {
+      decodeResult->putMetadata(TResultMetadataType::POSSIBLE_COUNTRY,
+                                TResultMetaData::CreateStringMetadata(std::move(countryID)));
+    }
+  }
+  return decodeResult;
+}
+
+}  // namespace tavoli::OneD

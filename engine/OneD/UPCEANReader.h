@@ -1,0 +1,109 @@
+// The shared reader design of the EAN/UPC symbologies (ISO/IEC 15420).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/OneD/EANManufacturerOrgSupport.h"
+#include "engine/OneD/OneDReader.h"
+#include "engine/OneD/UPCEANExtensionSupport.h"
+
+namespace tavoli::OneD {
+
+// [first pixel, pixel after the last run] of a guard or pattern.
+using TGuardRange = std::array<int, 2>;
+
+// A digit's four runs in modules, starting with a space.
+using TDigitPattern = std::array<int, 4>;
+
+// Finds the start guard with its quiet zone, lets the concrete reader decode the digits, finds
+// the end guard with its quiet zone, verifies the check digit and adds the add-on and country
+// metadata. The digit buffer, the add-on readers and the counters of descendants are members;
+// one reader serves one thread at a time.
+class TUPCEANReader : public TOneDReader {
+ public:
+  static constexpr std::array<int, 3> kStartEndPattern{1, 1, 1};
+  static constexpr std::array<int, 5> kMiddlePattern{1, 1, 1, 1, 1};
+  static constexpr std::array<int, 6> kUPCEEndPattern{1, 1, 1, 1, 1, 1};
+  // Number set A of the standard, digits 0-9.
+  static constexpr std::array<TDigitPattern, 10> kLPatterns{{
+      {3, 2, 1, 1},
+      {2, 2, 2, 1},
+      {2, 1, 2, 2},
+      {1, 4, 1, 1},
+      {1, 1, 3, 2},
+      {1, 2, 3, 1},
+      {1, 1, 1, 4},
+      {1, 3, 1, 2},
+      {1, 2, 1, 3},
+      {3, 1, 1, 2},
+  }};
+  // Entries 0-9 are number set A; entry 10 + d is digit d of number set B (A read backwards).
+  static constexpr std::array<TDigitPattern, 20> kLAndGPatterns = [] {
+    std::array<TDigitPattern, 20> patterns{};
+    for (std::size_t d = 0; d < 10; ++d) {
+      patterns[d] = kLPatterns[d];
+      for (std::size_t j = 0; j < 4; ++j) {
+        patterns[10 + d][j] = kLPatterns[d][3 - j];
+      }
+    }
+    return patterns;
+  }();
+
+  // The symbol on the row (with its add-on), or nullptr.
+  [[nodiscard]] std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
+                                                       const TDecodeHints* hints) override;
+
+  // Everything after the start guard `startGuardRange`: digits, end guard, trailing quiet zone,
+  // check digit, add-on (ALLOWED_EAN_EXTENSIONS) and POSSIBLE_COUNTRY. nullptr on any failure.
+  [[nodiscard]] virtual std::unique_ptr<TReadResult> DoDecodeRow(int rowNumber,
+                                                                 Common::TBitArray& row,
+                                                                 TGuardRange startGuardRange,
+                                                                 const TDecodeHints* hints);
+
+  // The first 1-1-1 guard with as much white before it as its own width, or nullopt.
+  [[nodiscard]] static std::optional<TGuardRange> findStartGuardPattern(
+      const Common::TBitArray& row);
+
+  // The first run of `pattern` at or after `rowOffset`, beginning with white when `whiteFirst`,
+  // or nullopt. REQUIRES: 2 <= pattern.size() <= 6, rowOffset >= 0.
+  [[nodiscard]] static std::optional<TGuardRange> findGuardPattern(const Common::TBitArray& row,
+                                                                   int rowOffset, bool whiteFirst,
+                                                                   std::span<const int> pattern);
+
+  // Measures four runs at `rowOffset` into `counters` and sets `digit` to the index of the best
+  // matching entry of `patterns` (-1 for none). Returns true iff one matched.
+  [[nodiscard]] static bool decodeDigit(const Common::TBitArray& row, std::span<int, 4> counters,
+                                        int rowOffset, std::span<const TDigitPattern> patterns,
+                                        int& digit);
+
+  // True iff `s` is all digits and passes the modulo-10 check of the standard.
+  [[nodiscard]] static bool checkStandardUPCEANChecksum(std::string_view s);
+
+  // Appends the digits between the guards to `resultString`; returns the offset just after the
+  // last digit, or -1.
+  [[nodiscard]] virtual int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,
+                                         std::string& resultString) = 0;
+
+  [[nodiscard]] virtual TBarcodeFormat BarcodeFormat() const = 0;
+
+ protected:
+  TUPCEANReader() = default;
+
+  // The end guard after the digits, or nullopt.
+  [[nodiscard]] virtual std::optional<TGuardRange> decodeEndGuard(const Common::TBitArray& row,
+                                                                  int endStart);
+  [[nodiscard]] virtual bool verifyCheckDigit(std::string_view s) const;
+
+ private:
+  std::string decodeRowStringBuffer;
+  TUPCEANExtensionSupport extensionReader;
+  TEANManufacturerOrgSupport eanManSupport;
+};
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,37 @@
+// UPC-E (zero-suppressed UPC-A) read from a single row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/OneD/UPCEANReader.h"
+
+namespace tavoli::OneD {
+
+// Six digits in number sets A/B whose parity gives the number system and check digit, then the
+// six-module end guard. The text is eight digits: number system, six digits, check digit. The
+// digit counters are a member; one reader serves one thread at a time.
+class TUPCEReader final : public TUPCEANReader {
+ public:
+  TUPCEReader() = default;
+
+  [[nodiscard]] int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,
+                                 std::string& resultString) override;
+
+  [[nodiscard]] TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::UPC_E; }
+
+  // The twelve-digit UPC-A text of the eight-digit UPC-E text `upce`.
+  // REQUIRES: upce.size() == 8.
+  [[nodiscard]] static std::string convertUPCEtoUPCA(std::string_view upce);
+
+ protected:
+  [[nodiscard]] std::optional<TGuardRange> decodeEndGuard(const Common::TBitArray& row,
+                                                          int endStart) override;
+  // The modulo-10 check of the expanded UPC-A text.
+  [[nodiscard]] bool verifyCheckDigit(std::string_view s) const override;
+
+ private:
+  std::array<int, 4> FDecodeMiddleCounters{};
+};
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,172 @@
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/OneD/Code128Reader.h"
+#include "tests/support/LinearSymbols.h"
+
+namespace tavoli::OneD {
+namespace {
+
+// Run widths of the symbol characters (ISO/IEC 15417 Table 1), to build sequences an encoder
+// would never make (bad check characters, start codes inside the data).
+constexpr std::array<std::array<int, 6>, 106> kCharacters{{
+    {2, 1, 2, 2, 2, 2}, {2, 2, 2, 1, 2, 2}, {2, 2, 2, 2, 2, 1}, {1, 2, 1, 2, 2, 3},
+    {1, 2, 1, 3, 2, 2}, {1, 3, 1, 2, 2, 2}, {1, 2, 2, 2, 1, 3}, {1, 2, 2, 3, 1, 2},
+    {1, 3, 2, 2, 1, 2}, {2, 2, 1, 2, 1, 3}, {2, 2, 1, 3, 1, 2}, {2, 3, 1, 2, 1, 2},
+    {1, 1, 2, 2, 3, 2}, {1, 2, 2, 1, 3, 2}, {1, 2, 2, 2, 3, 1}, {1, 1, 3, 2, 2, 2},
+    {1, 2, 3, 1, 2, 2}, {1, 2, 3, 2, 2, 1}, {2, 2, 3, 2, 1, 1}, {2, 2, 1, 1, 3, 2},
+    {2, 2, 1, 2, 3, 1}, {2, 1, 3, 2, 1, 2}, {2, 2, 3, 1, 1, 2}, {3, 1, 2, 1, 3, 1},
+    {3, 1, 1, 2, 2, 2}, {3, 2, 1, 1, 2, 2}, {3, 2, 1, 2, 2, 1}, {3, 1, 2, 2, 1, 2},
+    {3, 2, 2, 1, 1, 2}, {3, 2, 2, 2, 1, 1}, {2, 1, 2, 1, 2, 3}, {2, 1, 2, 3, 2, 1},
+    {2, 3, 2, 1, 2, 1}, {1, 1, 1, 3, 2, 3}, {1, 3, 1, 1, 2, 3}, {1, 3, 1, 3, 2, 1},
+    {1, 1, 2, 3, 1, 3}, {1, 3, 2, 1, 1, 3}, {1, 3, 2, 3, 1, 1}, {2, 1, 1, 3, 1, 3},
+    {2, 3, 1, 1, 1, 3}, {2, 3, 1, 3, 1, 1}, {1, 1, 2, 1, 3, 3}, {1, 1, 2, 3, 3, 1},
+    {1, 3, 2, 1, 3, 1}, {1, 1, 3, 1, 2, 3}, {1, 1, 3, 3, 2, 1}, {1, 3, 3, 1, 2, 1},
+    {3, 1, 3, 1, 2, 1}, {2, 1, 1, 3, 3, 1}, {2, 3, 1, 1, 3, 1}, {2, 1, 3, 1, 1, 3},
+    {2, 1, 3, 3, 1, 1}, {2, 1, 3, 1, 3, 1}, {3, 1, 1, 1, 2, 3}, {3, 1, 1, 3, 2, 1},
+    {3, 3, 1, 1, 2, 1}, {3, 1, 2, 1, 1, 3}, {3, 1, 2, 3, 1, 1}, {3, 3, 2, 1, 1, 1},
+    {3, 1, 4, 1, 1, 1}, {2, 2, 1, 4, 1, 1}, {4, 3, 1, 1, 1, 1}, {1, 1, 1, 2, 2, 4},
+    {1, 1, 1, 4, 2, 2}, {1, 2, 1, 1, 2, 4}, {1, 2, 1, 4, 2, 1}, {1, 4, 1, 1, 2, 2},
+    {1, 4, 1, 2, 2, 1}, {1, 1, 2, 2, 1, 4}, {1, 1, 2, 4, 1, 2}, {1, 2, 2, 1, 1, 4},
+    {1, 2, 2, 4, 1, 1}, {1, 4, 2, 1, 1, 2}, {1, 4, 2, 2, 1, 1}, {2, 4, 1, 2, 1, 1},
+    {2, 2, 1, 1, 1, 4}, {4, 1, 3, 1, 1, 1}, {2, 4, 1, 1, 1, 2}, {1, 3, 4, 1, 1, 1},
+    {1, 1, 1, 2, 4, 2}, {1, 2, 1, 1, 4, 2}, {1, 2, 1, 2, 4, 1}, {1, 1, 4, 2, 1, 2},
+    {1, 2, 4, 1, 1, 2}, {1, 2, 4, 2, 1, 1}, {4, 1, 1, 2, 1, 2}, {4, 2, 1, 1, 1, 2},
+    {4, 2, 1, 2, 1, 1}, {2, 1, 2, 1, 4, 1}, {2, 1, 4, 1, 2, 1}, {4, 1, 2, 1, 2, 1},
+    {1, 1, 1, 1, 4, 3}, {1, 1, 1, 3, 4, 1}, {1, 3, 1, 1, 4, 1}, {1, 1, 4, 1, 1, 3},
+    {1, 1, 4, 3, 1, 1}, {4, 1, 1, 1, 1, 3}, {4, 1, 1, 3, 1, 1}, {1, 1, 3, 1, 4, 1},
+    {1, 1, 4, 1, 3, 1}, {3, 1, 1, 1, 4, 1}, {4, 1, 1, 1, 3, 1}, {2, 1, 1, 4, 1, 2},
+    {2, 1, 1, 2, 1, 4}, {2, 1, 1, 2, 3, 2},
+}};
+
+// Modules of start code + data codes + check character (+ `checkOffset`) + stop.
+std::string code128Modules(const std::vector<int>& codes, int checkOffset = 0) {
+  std::string modules;
+  int sum = codes.front();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    modules += test::modulesFromRuns(kCharacters[static_cast<std::size_t>(codes[i])]);
+    sum += static_cast<int>(i) * codes[i];
+  }
+  const int check = (sum + checkOffset) % 103;
+  modules += test::modulesFromRuns(kCharacters[static_cast<std::size_t>(check)]);
+  return modules + "1100011101011";
+}
+
+std::unique_ptr<TReadResult> readRow(std::string_view modules, bool gs1 = false,
+                                     int quietModules = 10) {
+  Common::TBitArray row = test::rowFromModules(modules, 2, quietModules);
+  TDecodeHints hints;
+  if (gs1) {
+    hints.put(TDecodeHintType::ASSUME_GS1);
+  }
+  TCode128Reader reader;
+  return reader.decodeRow(7, row, &hints);
+}
+
+TEST(TCode128Reader, ReadsAnIndependentEncodersSymbols) {
+  struct Case {
+    const char* name;
+    const char* hex;  // zint --dump
+    bool gs1;
+    const char* text;
+  };
+
+  const Case cases[] = {
+      {"code set B", "D2 18 A2 C8 65 0C A1 1E B2 86 3A C", false, "Hello"},
+      {"code set C", "D3 96 72 2C 71 6C 29 BD A7 96 3A C", false, "1234567890"},
+      {"code set A", "D0 94 62 1A 45 8C 25 8E B", false, "A\tB"},
+      {"FNC4 into the upper half", "D2 12 C2 F7 43 48 69 8E B", false, "a\xC3\xA9"},
+      {"GS1", "D3 9E BB 36 64 8C 5D 89 33 66 EE D9 92 63 22 5E EA 31 16 27 34 BC C7 58", true,
+       "]C1010950110153000310AB1"},
+      {"GS1 without the hint",
+       "D3 9E BB 36 64 8C 5D 89 33 66 EE D9 92 63 22 5E EA 31 16 27 34 BC C7 58", false,
+       "010950110153000310AB1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = readRow(test::modulesFromHex(c.hex), c.gs1);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), c.text);
+    EXPECT_EQ(result->format(), TBarcodeFormat::CODE_128);
+  }
+}
+
+TEST(TCode128Reader, ReportsCodeValuesAndEndPoints) {
+  const auto result = readRow(test::modulesFromHex("D3 96 72 2C 71 6C 29 BD A7 96 3A C"));
+  ASSERT_NE(result, nullptr);
+  // Check character (105 + 1*12 + 2*34 + 3*56 + 4*78 + 5*90) mod 103 = 85.
+  EXPECT_EQ(result->rawBytes(), (std::vector<std::uint8_t>{105, 12, 34, 56, 78, 90, 85, 106}));
+  const auto& points = result->resultPoints();
+  ASSERT_EQ(points.size(), 2u);
+  // Start character at modules 10-21 (pixels 20-42); stop's six runs 11 modules from module 87.
+  EXPECT_EQ(points[0]->x(), 31.0f);
+  EXPECT_EQ(points[1]->x(), 174.0f + 11.0f);
+  EXPECT_EQ(points[0]->y(), 7.0f);
+}
+
+TEST(TCode128Reader, InterpretsShiftsAndFunctionCharacters) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    std::optional<std::string> text;
+  };
+
+  const Case cases[] = {
+      {"only start, check and stop", {104}, ""},
+      {"FNC4 then 33 in set B", {104, 100, 33}, "\xC3\x81"},
+      {"FNC4 twice latches, twice again releases",
+       {104, 100, 100, 33, 33, 100, 100, 33},
+       "\xC3\x81\xC3\x81"
+       "A"},
+      {"single FNC4 while latched", {104, 100, 100, 100, 33, 33}, "A\xC3\x81"},
+      {"FNC4 then 1 in set A", {103, 101, 1}, "\xC2\xA1"},
+      {"SHIFT in set B reads one character of set A",
+       {104, 98, 65, 33},
+       "\x01"
+       "A"},
+      {"check value of 96 or more keeps all text", {104, 33, 33, 35}, "AAC"},
+      {"FNC1 without GS1 adds nothing", {105, 102, 12}, "12"},
+      {"start code inside the data", {104, 33, 103, 33}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = readRow(code128Modules(c.codes));
+    if (!c.text) {
+      EXPECT_EQ(result, nullptr);
+      continue;
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), *c.text);
+  }
+}
+
+TEST(TCode128Reader, Gs1ModeOpensWithItsIdentifierAndSeparatesLaterFnc1) {
+  const std::string modules = code128Modules({105, 102, 12, 102, 34});
+  const auto gs1 = readRow(modules, true);
+  ASSERT_NE(gs1, nullptr);
+  EXPECT_EQ(gs1->text(),
+            "]C112\x1D"
+            "34");
+  const auto plain = readRow(modules, false);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->text(), "1234");
+}
+
+TEST(TCode128Reader, RejectsBadCheckCharactersAndMissingQuietZones) {
+  const std::vector<int> codes{104, 33, 34, 35};
+  ASSERT_NE(readRow(code128Modules(codes)), nullptr);
+  EXPECT_EQ(readRow(code128Modules(codes, 1)), nullptr);
+  // A symbol right at the row's edges needs no quiet zone there.
+  EXPECT_NE(readRow(code128Modules(codes), false, 0), nullptr);
+  // Four modules of white after a bar are less than half the start character.
+  EXPECT_EQ(readRow("110000" + code128Modules(codes), false, 10), nullptr);
+  // Trailing white of about 6.5 modules is needed after the stop.
+  EXPECT_EQ(readRow(code128Modules(codes) + "000011", false, 10), nullptr);
+}
+
+}  // namespace
+}  // namespace tavoli::OneD
