@@ -12,6 +12,7 @@
 #include "engine/OneD/ITFReader.h"
 #include "engine/OneD/UPCAReader.h"
 #include "engine/OneD/UPCEReader.h"
+#include "engine/QrCode/QRCodeReader.h"
 
 namespace tavoli {
 namespace {
@@ -54,6 +55,8 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
       return std::make_unique<OneD::TCode39Reader>(
           hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT),
           hints != nullptr && hints->contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
+    case TBarcodeFormat::QR_CODE:
+      return std::make_unique<QrCode::TQRCodeReader>();
     default:
       return nullptr;
   }

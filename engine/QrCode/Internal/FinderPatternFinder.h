@@ -1,0 +1,69 @@
+// Searches the black matrix for the three finder patterns of a QR symbol (ISO/IEC 18004
+// §12, reference decode algorithm steps 1–3).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/Common/BitMatrix.h"
+#include "engine/DecodeHints.h"
+#include "engine/QrCode/Internal/FinderPattern.h"
+#include "engine/QrCode/Internal/FinderPatternInfo.h"
+#include "engine/ResultPoint.h"
+
+namespace tavoli::QrCode::Internal {
+
+// One finder per detection. Reads the matrix it is given (which must outlive it) and keeps its
+// candidates and scratch counts as members: not thread-safe, but separate finders share
+// nothing.
+class TFinderPatternFinder final {
+ public:
+  explicit TFinderPatternFinder(const Common::TBitMatrix& image,
+                                TResultPointCallback resultPointCallback = {});
+
+  TFinderPatternFinder(const TFinderPatternFinder&) = delete;
+  TFinderPatternFinder& operator=(const TFinderPatternFinder&) = delete;
+
+  // Scans sampled rows for the 1:1:3:1:1 ratio, confirms each candidate across the column and
+  // the diagonal, and returns the best three ordered bottom-left, top-left, top-right; nullopt
+  // when fewer than three were found. TRY_HARDER in `hints` (may be nullptr) scans every third
+  // row whatever the picture height. Call once per finder.
+  [[nodiscard]] std::optional<TFinderPatternInfo> find(const TDecodeHints* hints);
+
+  // The candidates in order of discovery (merged sightings replace their entry).
+  [[nodiscard]] const std::vector<IFinderPatternPtr>& possibleCenters() const noexcept {
+    return FPossibleCenters;
+  }
+
+  using TStateCount = std::array<int, 5>;
+
+  // Dark, light, dark, light, dark runs in the ratio 1:1:3:1:1, each within half a module
+  // (fixed point with 8 fraction bits).
+  [[nodiscard]] static bool isFinderRatio(const TStateCount& stateCount) noexcept;
+
+ private:
+  [[nodiscard]] static float centerFromRunEnd(const TStateCount& stateCount, int end) noexcept;
+  TStateCount& clearedCrossCheckStateCount() noexcept;
+  [[nodiscard]] float verifyVertical(int startI, int centerJ, int maxCount,
+                                     int originalStateCountTotal);
+  [[nodiscard]] float verifyHorizontal(int startJ, int centerI, int maxCount,
+                                       int originalStateCountTotal);
+  [[nodiscard]] bool verifyDiagonal(int startI, int centerJ, int maxCount,
+                                    int originalStateCountTotal);
+  [[nodiscard]] bool confirmCandidate(const TStateCount& stateCount, int i, int j);
+  [[nodiscard]] int rowSkipEstimate();
+  [[nodiscard]] bool centersAgree() const;
+  [[nodiscard]] std::optional<std::array<IFinderPatternPtr, 3>> pickBestThree();
+
+  [[nodiscard]] bool dark(int x, int y) const noexcept { return FImage->getBit(x, y); }
+
+  const Common::TBitMatrix* FImage;
+  std::vector<IFinderPatternPtr> FPossibleCenters;
+  bool FhasSkipped = false;
+  TStateCount FCrossCheckStateCount{};
+  TResultPointCallback FresultPointCallback;
+};
+
+}  // namespace tavoli::QrCode::Internal

@@ -1,0 +1,1 @@
+#include "engine/QrCode/Internal/FinderPatternInfo.h"
