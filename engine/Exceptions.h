@@ -26,6 +26,12 @@ class EInvalidCastException : public std::logic_error {
   EInvalidCastException() : std::logic_error("Invalid class typecast") {}
 };
 
+// Field arithmetic without a result, such as the inverse of zero ("Artithmetic Exception").
+class EArithmeticException : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
+
 // A decoded symbol's content is malformed in a way its parser cannot skip ("Format exception").
 class EFormatException : public std::runtime_error {
  public:

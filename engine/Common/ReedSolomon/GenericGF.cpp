@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "engine/Exceptions.h"
+
 namespace tavoli::Common::ReedSolomon {
 
 namespace {
@@ -252,7 +254,7 @@ const TGenericGF& TGenericGF::Gf256Base1Second() {
 
 int TGenericGF::inverse(int a) const {
   if (a == 0) {
-    throw std::domain_error("Artithmetic Exception");
+    throw EArithmeticException("Artithmetic Exception");
   }
   return exp(Fsize - log(a) - 1);
 }

@@ -120,7 +120,7 @@ class TGenericGF final {
     return FlogTable[static_cast<std::size_t>(a)];
   }
 
-  // a^−1. Throws std::domain_error "Artithmetic Exception" for a = 0. REQUIRES: a < size().
+  // a^−1. Throws EArithmeticException "Artithmetic Exception" for a = 0. REQUIRES: a < size().
   [[nodiscard]] int inverse(int a) const;
 
   // a · b. REQUIRES: a and b are elements of the field.

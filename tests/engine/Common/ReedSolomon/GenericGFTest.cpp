@@ -113,7 +113,7 @@ TEST(TGenericGF, MisuseThrowsWithExactText) {
                                           "Wrong arguments");
   expectThrowWithText<EArgumentException>([&] { (void)poly.divide(field.Zero()); }, "Divide by 0");
   // Not an argument error: a general one.
-  expectThrowWithText<std::domain_error>([&] { (void)field.inverse(0); }, "Artithmetic Exception");
+  expectThrowWithText<EArithmeticException>([&] { (void)field.inverse(0); }, "Artithmetic Exception");
 
   // Two fields with equal parameters are still different fields.
   const TGenericGFPoly twin(TGenericGF::Gf256Base1Second(), {1, 2});
