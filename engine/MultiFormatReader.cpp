@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/Datamatrix/DataMatrixReader.h"
 #include "engine/OneD/Code128Reader.h"
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
@@ -57,6 +58,8 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
           hints != nullptr && hints->contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
     case TBarcodeFormat::QR_CODE:
       return std::make_unique<QrCode::TQRCodeReader>();
+    case TBarcodeFormat::DATA_MATRIX:
+      return std::make_unique<Datamatrix::TDataMatrixReader>();
     default:
       return nullptr;
   }

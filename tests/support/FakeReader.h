@@ -35,7 +35,9 @@ class FakeReader final : public IReader {
     return FDecide ? FDecide(FFormat, image, hints) : nullptr;
   }
 
-  void reset() override { FLog->calls.push_back("reset " + std::string(barcodeFormatName(FFormat))); }
+  void reset() override {
+    FLog->calls.push_back("reset " + std::string(barcodeFormatName(FFormat)));
+  }
 
  private:
   TBarcodeFormat FFormat;
@@ -54,8 +56,8 @@ inline TReaderFactory fakeFactory(std::shared_ptr<ReaderLog> log, FakeReader::De
 // A result naming the format, for readers that "find" something.
 inline std::unique_ptr<TReadResult> resultFor(TBarcodeFormat format) {
   return std::make_unique<TReadResult>(std::string(barcodeFormatName(format)),
-                                       std::vector<std::uint8_t>{},
-                                       std::vector<IResultPointPtr>{}, format);
+                                       std::vector<std::uint8_t>{}, std::vector<IResultPointPtr>{},
+                                       format);
 }
 
 }  // namespace tavoli::test

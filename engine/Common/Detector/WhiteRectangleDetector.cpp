@@ -1,0 +1,209 @@
+#include "engine/Common/Detector/WhiteRectangleDetector.h"
+
+#include "engine/Common/Detector/MathUtils.h"
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli::Common::Detector {
+namespace {
+
+constexpr int kInitSize = 10;
+constexpr int kCorr = 1;
+
+}  // namespace
+
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image) {
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  return New(image, kInitSize, image->width() / 2, image->height() / 2);
+}
+
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image,
+                                                                    int initSize, int x, int y) {
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  TWhiteRectangleDetector detector(*image, initSize, x, y);
+  if (detector.upInit < 0 || detector.leftInit < 0 || detector.downInit >= detector.height ||
+      detector.rightInit >= detector.width) {
+    return std::nullopt;
+  }
+  return detector;
+}
+
+TWhiteRectangleDetector::TWhiteRectangleDetector(const TBitMatrix& picture, int initSize, int x,
+                                                 int y) noexcept
+    : image(&picture), height(picture.height()), width(picture.width()) {
+  const int halfsize = initSize / 2;
+  leftInit = x - halfsize;
+  rightInit = x + halfsize;
+  upInit = y - halfsize;
+  downInit = y + halfsize;
+}
+
+std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
+  int left = leftInit;
+  int right = rightInit;
+  int up = upInit;
+  int down = downInit;
+  bool darkSeenRight = false;
+  bool darkSeenBottom = false;
+  bool darkSeenLeft = false;
+  bool darkSeenTop = false;
+  bool grownAtAll = false;
+
+  // Pushes one side outwards: through light lines until it has met dark once, and from then on
+  // up to the first light line. `isDark` tests the side's current line; `inside` says whether the
+  // side is still within the picture. Returns true when the side met dark this time.
+  const auto push = [](int& side, int step, bool& darkSeen, const auto& isDark,
+                       const auto& inside) {
+    bool found = false;
+    bool lastDark = true;
+    while ((lastDark || !darkSeen) && inside(side)) {
+      lastDark = isDark(side);
+      if (lastDark) {
+        side += step;
+        found = true;
+        darkSeen = true;
+      } else if (!darkSeen) {
+        side += step;
+      }
+    }
+    return found;
+  };
+
+  bool found = true;
+  while (found) {
+    found = false;
+    found |= push(
+        right, 1, darkSeenRight, [&](int column) { return hasDarkPixel(up, down, column, false); },
+        [&](int column) { return column < width; });
+    if (right >= width) {
+      return {};
+    }
+    found |= push(
+        down, 1, darkSeenBottom, [&](int row) { return hasDarkPixel(left, right, row, true); },
+        [&](int row) { return row < height; });
+    if (down >= height) {
+      return {};
+    }
+    found |= push(
+        left, -1, darkSeenLeft, [&](int column) { return hasDarkPixel(up, down, column, false); },
+        [](int column) { return column >= 0; });
+    if (left < 0) {
+      return {};
+    }
+    found |= push(
+        up, -1, darkSeenTop, [&](int row) { return hasDarkPixel(left, right, row, true); },
+        [](int row) { return row >= 0; });
+    if (up < 0) {
+      return {};
+    }
+    if (found) {
+      grownAtAll = true;
+    }
+  }
+  // The box reached no edge, but it never met anything dark either.
+  if (!grownAtAll) {
+    return {};
+  }
+
+  const int maxSize = right - left;
+  const auto fl = [](int value) {
+    return static_cast<float>(value);
+  };
+
+  IResultPointPtr z;
+  for (int i = 1; z == nullptr && i < maxSize; ++i) {
+    z = firstDarkOnSegment(fl(left), fl(down - i), fl(left + i), fl(down));
+  }
+  if (z == nullptr) {
+    return {};
+  }
+  IResultPointPtr t;
+  for (int i = 1; t == nullptr && i < maxSize; ++i) {
+    t = firstDarkOnSegment(fl(left), fl(up + i), fl(left + i), fl(up));
+  }
+  if (t == nullptr) {
+    return {};
+  }
+  IResultPointPtr x;
+  for (int i = 1; x == nullptr && i < maxSize; ++i) {
+    x = firstDarkOnSegment(fl(right), fl(up + i), fl(right - i), fl(up));
+  }
+  if (x == nullptr) {
+    return {};
+  }
+  IResultPointPtr y;
+  for (int i = 1; y == nullptr && i < maxSize; ++i) {
+    y = firstDarkOnSegment(fl(right), fl(down - i), fl(right - i), fl(down));
+  }
+  if (y == nullptr) {
+    return {};
+  }
+  return adjustCorners(*y, *z, *x, *t);
+}
+
+IResultPointPtr TWhiteRectangleDetector::firstDarkOnSegment(float aX, float aY, float bX,
+                                                            float bY) const {
+  const int dist = MathUtils::roundToNearest(MathUtils::distance(aX, aY, bX, bY));
+  if (dist <= 0) {
+    return nullptr;
+  }
+  const float xStep = (bX - aX) / static_cast<float>(dist);
+  const float yStep = (bY - aY) / static_cast<float>(dist);
+  for (int i = 0; i < dist; ++i) {
+    const int x = MathUtils::roundToNearest(aX + static_cast<float>(i) * xStep);
+    const int y = MathUtils::roundToNearest(aY + static_cast<float>(i) * yStep);
+    if (image->getBit(x, y)) {
+      return TResultPointHelpers::CreateResultPoint(static_cast<float>(x), static_cast<float>(y));
+    }
+  }
+  return nullptr;
+}
+
+std::vector<IResultPointPtr> TWhiteRectangleDetector::adjustCorners(const IResultPoint& y,
+                                                                    const IResultPoint& z,
+                                                                    const IResultPoint& x,
+                                                                    const IResultPoint& t) const {
+  // Each corner moves one pixel towards the inside of the object, so that it lies on the
+  // symbol's edge rather than just outside it.
+  const float yi = y.x();
+  const float yj = y.y();
+  const float zi = z.x();
+  const float zj = z.y();
+  const float xi = x.x();
+  const float xj = x.y();
+  const float ti = t.x();
+  const float tj = t.y();
+  const auto corr = static_cast<float>(kCorr);
+  const auto point = [](float px, float py) {
+    return TResultPointHelpers::CreateResultPoint(px, py);
+  };
+  if (yi < static_cast<float>(width / 2)) {
+    return {point(ti - corr, tj + corr), point(zi + corr, zj + corr), point(xi - corr, xj - corr),
+            point(yi + corr, yj - corr)};
+  }
+  return {point(ti + corr, tj + corr), point(zi + corr, zj - corr), point(xi - corr, xj + corr),
+          point(yi - corr, yj - corr)};
+}
+
+bool TWhiteRectangleDetector::hasDarkPixel(int a, int b, int fixed,
+                                           bool horizontal) const noexcept {
+  if (horizontal) {
+    for (int x = a; x <= b; ++x) {
+      if (image->getBit(x, fixed)) {
+        return true;
+      }
+    }
+  } else {
+    for (int y = a; y <= b; ++y) {
+      if (image->getBit(fixed, y)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace tavoli::Common::Detector

@@ -1,0 +1,51 @@
+// Finds the four outermost corners of a dark object standing on a light background.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/Common/BitMatrix.h"
+#include "engine/ResultPoint.h"
+
+namespace tavoli::Common::Detector {
+
+// Grows a box from a starting point until every side lies on light pixels, then walks in from
+// each corner of the box along diagonals to the first dark pixel. Refers to the picture it was
+// made for, which must outlive it; made for one detection. Not thread-safe.
+class TWhiteRectangleDetector final {
+ public:
+  // A detector with a starting box of size 10 around the picture's centre (width div 2,
+  // height div 2); nullopt when `image` is nullptr or the box does not fit in the picture.
+  [[nodiscard]] static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image);
+
+  // A starting box of initSize around (x, y), reaching initSize div 2 to each side; nullopt
+  // when `image` is nullptr or the box does not fit.
+  [[nodiscard]] static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image,
+                                                                  int initSize, int x, int y);
+
+  // The object's four corners, each moved one pixel inwards: in the order top-left, bottom-left,
+  // top-right, bottom-right when the bottom-right corner lies in the right half of the picture
+  // (the points form the diagonals 0–3 and 1–2 either way). Empty when the box reaches a picture
+  // edge, nothing dark was met, or a corner cannot be found.
+  [[nodiscard]] std::vector<IResultPointPtr> detect() const;
+
+ private:
+  TWhiteRectangleDetector(const TBitMatrix& picture, int initSize, int x, int y) noexcept;
+
+  [[nodiscard]] bool hasDarkPixel(int a, int b, int fixed, bool horizontal) const noexcept;
+  [[nodiscard]] IResultPointPtr firstDarkOnSegment(float aX, float aY, float bX, float bY) const;
+  [[nodiscard]] std::vector<IResultPointPtr> adjustCorners(const IResultPoint& y,
+                                                           const IResultPoint& z,
+                                                           const IResultPoint& x,
+                                                           const IResultPoint& t) const;
+
+  const TBitMatrix* image;
+  int height;
+  int width;
+  int leftInit;
+  int rightInit;
+  int downInit;
+  int upInit;
+};
+
+}  // namespace tavoli::Common::Detector

@@ -1,0 +1,115 @@
+#include "engine/Datamatrix/DataMatrixReader.h"
+
+#include <utility>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/BinaryBitmap.h"
+#include "engine/Datamatrix/Internal/Detector.h"
+#include "engine/ResultMetaData.h"
+
+namespace tavoli::Datamatrix {
+namespace {
+
+// The largest ECC 200 symbol is 144 modules a side.
+constexpr int kMaxDimension = 144;
+
+}  // namespace
+
+std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image) {
+  return decode(image, nullptr);
+}
+
+std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+  // Pictures too small for the binarizer have no black matrix: nothing to read.
+  const Common::TBitMatrix* blackMatrix = image.BlackMatrix();
+  if (blackMatrix == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<TDecoderResult> decoderResult;
+  std::vector<IResultPointPtr> points;
+  if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
+    const std::optional<Common::TBitMatrix> bits = samplePureGrid(*blackMatrix);
+    if (!bits) {
+      return nullptr;
+    }
+    decoderResult = FDecoder.decode(*bits);
+  } else {
+    const Internal::TDataMatrixDetector detector(*blackMatrix);
+    const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect();
+    if (!detectorResult) {
+      return nullptr;
+    }
+    decoderResult = FDecoder.decode(detectorResult->bits());
+    points = detectorResult->points();
+  }
+  if (!decoderResult) {
+    return nullptr;
+  }
+  auto result = std::make_unique<TReadResult>(decoderResult->Text(), decoderResult->RawBytes(),
+                                              std::move(points), TBarcodeFormat::DATA_MATRIX);
+  if (decoderResult->ByteSegments()) {
+    result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
+                        TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments()));
+  }
+  if (!decoderResult->ECLevel().empty()) {
+    result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
+                        TResultMetaData::CreateStringMetadata(decoderResult->ECLevel()));
+  }
+  return result;
+}
+
+std::optional<Common::TBitMatrix> TDataMatrixReader::samplePureGrid(
+    const Common::TBitMatrix& image) {
+  const std::optional<std::array<int, 2>> firstDark = image.getTopLeftOnBit();
+  const std::optional<std::array<int, 2>> lastDark = image.getBottomRightOnBit();
+  if (!firstDark || !lastDark) {
+    return std::nullopt;
+  }
+  const int firstX = (*firstDark)[0];
+  const int firstY = (*firstDark)[1];
+  int moduleSize = 0;
+  if (!pureModuleWidth(firstX, firstY, image, moduleSize)) {
+    return std::nullopt;
+  }
+  const int matrixWidth = ((*lastDark)[0] - firstX + 1) / moduleSize;
+  const int matrixHeight = ((*lastDark)[1] - firstY + 1) / moduleSize;
+  if (matrixWidth <= 0 || matrixHeight <= 0) {
+    return std::nullopt;
+  }
+  // No ECC 200 size is larger; the decoder would refuse the grid anyway.
+  if (matrixWidth > kMaxDimension || matrixHeight > kMaxDimension) {
+    return std::nullopt;
+  }
+  // Sample each module at its centre pixel.
+  const int nudge = moduleSize / 2;
+  const int top = firstY + nudge;
+  const int left = firstX + nudge;
+  Common::TBitMatrix bits(matrixWidth, matrixHeight);
+  for (int y = 0; y < matrixHeight; ++y) {
+    const int iOffset = top + y * moduleSize;
+    for (int x = 0; x < matrixWidth; ++x) {
+      if (image.getBit(left + x * moduleSize, iOffset)) {
+        bits.setBit(x, y, true);
+      }
+    }
+  }
+  return bits;
+}
+
+bool TDataMatrixReader::pureModuleWidth(int firstDarkX, int firstDarkY,
+                                        const Common::TBitMatrix& image, int& moduleSize) {
+  // The top row is a timing edge that starts with one dark module: its first dark run is one
+  // module wide.
+  const int width = image.width();
+  int x = firstDarkX;
+  while (x < width && image.getBit(x, firstDarkY)) {
+    ++x;
+  }
+  if (x == width) {
+    return false;
+  }
+  moduleSize = x - firstDarkX;
+  return moduleSize != 0;
+}
+
+}  // namespace tavoli::Datamatrix

@@ -1,0 +1,89 @@
+// Locates an ECC 200 Data Matrix symbol in the black matrix by its solid L-shaped edges and
+// alternating timing edges, and samples its module grid.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Common/BitMatrix.h"
+#include "engine/Common/Detector/WhiteRectangleDetector.h"
+#include "engine/Common/DetectorResult.h"
+#include "engine/ResultPoint.h"
+
+namespace tavoli::Datamatrix::Internal {
+
+// Made for one picture and one detect(); refers to the black matrix, which must outlive it.
+// Not thread-safe.
+class TDataMatrixDetector final {
+ public:
+  // One side of the symbol's quadrilateral and the colour changes met walking along it.
+  struct TResultPointsAndTransitions {
+    IResultPointPtr From;
+    IResultPointPtr To_;
+    int Transitions;
+
+    // The two points' texts and the count joined by "/".
+    [[nodiscard]] std::string ToString() const;
+  };
+
+  explicit TDataMatrixDetector(const Common::TBitMatrix& image);
+
+  TDataMatrixDetector(const TDataMatrixDetector&) = delete;
+  TDataMatrixDetector& operator=(const TDataMatrixDetector&) = delete;
+
+  // The sampled grid and the corners top-left, bottom-left, bottom-right, top-right; nullptr
+  // when no symbol is found (picture under 11 pixels a side, no dark object in its middle, no
+  // L shape, a size of no ECC 200 symbol, sampling impossible).
+  [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detect() const;
+
+  // Colour changes along the line from Afrom to Ato, their coordinates truncated towards zero;
+  // the end pixel itself is not read.
+  [[nodiscard]] TResultPointsAndTransitions transitionsBetween(const IResultPointPtr& Afrom,
+                                                               const IResultPointPtr& Ato) const;
+
+  // The distance of two points rounded halves away from zero.
+  [[nodiscard]] static int distance(const IResultPoint& a, const IResultPoint& b);
+
+  // Adds one to the count of `key` (compared by identity), adding it with 1 when absent; the
+  // table keeps insertion order.
+  static void increment(std::vector<std::pair<const IResultPoint*, int>>& table,
+                        const IResultPoint* key);
+
+  // The dimensionX × dimensionY grid whose corner module centres lie on the four points;
+  // nullopt when sampling is impossible.
+  [[nodiscard]] static std::optional<Common::TBitMatrix> sampleGrid(const Common::TBitMatrix& image,
+                                                                    const IResultPoint& topLeft,
+                                                                    const IResultPoint& bottomLeft,
+                                                                    const IResultPoint& bottomRight,
+                                                                    const IResultPoint& topRight,
+                                                                    int dimensionX, int dimensionY);
+
+  // True iff p lies in the picture and below its first row (row 0 is not valid, column 0 is).
+  [[nodiscard]] bool isValid(const IResultPoint& p) const noexcept;
+
+  // The top-right corner pushed outwards by one module along the top edge or the right edge,
+  // whichever balances the transitions better; nullptr when neither candidate is valid or the
+  // geometry is degenerate.
+  [[nodiscard]] IResultPointPtr correctTopRight(const IResultPointPtr& bottomLeft,
+                                                const IResultPointPtr& bottomRight,
+                                                const IResultPointPtr& topLeft,
+                                                const IResultPointPtr& topRight,
+                                                int dimension) const;
+
+  // The same for a rectangular symbol, whose two sides have their own module counts.
+  [[nodiscard]] IResultPointPtr correctTopRightRectangular(const IResultPointPtr& bottomLeft,
+                                                           const IResultPointPtr& bottomRight,
+                                                           const IResultPointPtr& topLeft,
+                                                           const IResultPointPtr& topRight,
+                                                           int dimensionTop,
+                                                           int dimensionRight) const;
+
+ private:
+  const Common::TBitMatrix* Fimage;
+  std::optional<Common::Detector::TWhiteRectangleDetector> FrectangleDetector;
+};
+
+}  // namespace tavoli::Datamatrix::Internal

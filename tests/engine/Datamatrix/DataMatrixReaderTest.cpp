@@ -1,0 +1,262 @@
+#include "engine/Datamatrix/DataMatrixReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/Common/BitMatrix.h"
+#include "engine/Datamatrix/Internal/Detector.h"
+#include "engine/DecodeHints.h"
+#include "engine/HybridBinarizer.h"
+#include "engine/RGBLuminanceSource.h"
+#include "engine/ResultMetaData.h"
+#include "engine/ResultPointImplementation.h"
+#include "engine/ScanManager.h"
+#include "imageio/ImageLoader.h"
+#include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/QrSymbols.h"
+
+namespace tavoli::Datamatrix {
+namespace {
+
+// Reads a picture through the real greyscale and binarizer pipeline.
+std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
+                                         TDecodeHints* hints = nullptr) {
+  const std::vector<std::uint8_t> gray = test::toGray(picture);
+  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
+                                                      TBitmapFormat::Gray8);
+  THybridBinarizer binarizer(source);
+  TBinaryBitmap bitmap(&binarizer);
+  TDataMatrixReader reader;
+  return reader.decode(bitmap, hints);
+}
+
+TEST(TDataMatrixReader, ReadsSquareAndRectangularSymbolsWithTheirCorners) {
+  struct Case {
+    int rows;
+    int columns;
+    int scale;
+  };
+
+  constexpr Case cases[] = {{10, 10, 4}, {24, 24, 3}, {64, 64, 3},
+                            {8, 18, 5},  {12, 36, 4}, {16, 48, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    const std::string text = std::to_string(c.rows * 1000 + c.columns);
+    constexpr int kQuiet = 3;
+    const auto result = readPicture(test::renderDataMatrix(
+        test::buildDataMatrixForText(c.rows, c.columns, text), c.scale, kQuiet));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), text);
+    EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
+    EXPECT_EQ(result->ResultMetaData(), nullptr);
+    // Top-left, bottom-left, bottom-right, top-right: on the symbol's outline, within a module.
+    const float left = static_cast<float>(kQuiet * c.scale);
+    const float top = left;
+    const float right = left + static_cast<float>(c.columns * c.scale);
+    const float bottom = top + static_cast<float>(c.rows * c.scale);
+    const float expected[4][2] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}};
+    ASSERT_EQ(result->resultPoints().size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(result->resultPoints()[static_cast<std::size_t>(i)]->x(), expected[i][0],
+                  static_cast<float>(c.scale) + 1.0f);
+      EXPECT_NEAR(result->resultPoints()[static_cast<std::size_t>(i)]->y(), expected[i][1],
+                  static_cast<float>(c.scale) + 1.0f);
+    }
+  }
+}
+
+TEST(TDataMatrixReader, ReadsSymbolsTurnedByAnyAngle) {
+  const Common::TBitMatrix modules = test::buildDataMatrixForText(20, 20, "Turned about");
+  // Near the diagonals (45° and its multiples) the corner search lands on the tips and the
+  // transition counts along the sides go astray; those angles are not read.
+  for (const float degrees : {10.0f, 37.0f, 90.0f, 130.0f, 180.0f, 250.0f, 290.0f}) {
+    SCOPED_TRACE(degrees);
+    const auto result =
+        readPicture(test::renderDataMatrixRotated(modules, 6.0f, degrees, 220, 220));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "Turned about");
+  }
+}
+
+TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
+  // ASCII "A", then Base 256 latch, length 2 and the bytes 0xE9, 0x41, each randomised for its
+  // position (ISO/IEC 16022 Annex B).
+  const auto randomize = [](int value, int position) {
+    return static_cast<std::uint8_t>((value + (149 * position) % 255 + 1) % 256);
+  };
+  const std::vector<std::uint8_t> data{66, 231, randomize(2, 3), randomize(0xE9, 4),
+                                       randomize(0x41, 5)};
+  const auto result = readPicture(test::renderDataMatrix(
+      test::buildDataMatrixModules(14, 14, test::dmPadded(data, test::dmDataCapacity(14, 14))), 4,
+      3));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->text(),
+            "A\xC3\xA9"
+            "A");
+  ASSERT_NE(result->ResultMetaData(), nullptr);
+  EXPECT_FALSE(result->ResultMetaData()->contains(TResultMetadataType::ERROR_CORRECTION_LEVEL));
+  const auto& value = result->ResultMetaData()->at(TResultMetadataType::BYTE_SEGMENTS);
+  const auto* segments = dynamic_cast<const TByteSegmentsMetadata*>(value.get());
+  ASSERT_NE(segments, nullptr);
+  ASSERT_EQ(segments->Value()->Count(), 1);
+  EXPECT_EQ((*segments->Value())[0], (std::vector<std::uint8_t>{0xE9, 0x41}));
+}
+
+TEST(TDataMatrixReader, PureSymbolPathSamplesModuleCentresAndCarriesNoPoints) {
+  const Common::TBitMatrix modules = test::buildDataMatrixForText(10, 10, "123456");
+  // 4 pixels a module, so the 10 × 10 symbol spans 40 × 40 pixels and is sampled at offset 2.
+  Common::TBitMatrix picture = test::renderDataMatrix(modules, 4, 2);
+  const auto grid = TDataMatrixReader::samplePureGrid(picture);
+  ASSERT_TRUE(grid.has_value());
+  EXPECT_EQ(*grid, modules);
+
+  TDecodeHints hints;
+  hints.put(TDecodeHintType::PURE_BARCODE);
+  for (const auto& [rows, columns] : {std::pair{10, 10}, std::pair{16, 36}}) {
+    const auto result = readPicture(
+        test::renderDataMatrix(test::buildDataMatrixForText(rows, columns, "123456"), 3, 2),
+        &hints);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "123456");
+    EXPECT_TRUE(result->resultPoints().empty());
+  }
+}
+
+TEST(TDataMatrixReader, PureSymbolRefusesMoreThan144Modules) {
+  // A one-pixel first dark run at the top left and a dark pixel 199 pixels away: 200 modules.
+  Common::TBitMatrix image(200);
+  image.setBit(0, 0, true);
+  image.setBit(199, 199, true);
+  EXPECT_FALSE(TDataMatrixReader::samplePureGrid(image).has_value());
+  image.setBit(150, 150, true);
+  Common::TBitMatrix small(150);
+  small.setBit(0, 0, true);
+  small.setBit(143, 143, true);
+  EXPECT_TRUE(TDataMatrixReader::samplePureGrid(small).has_value());
+}
+
+TEST(TDataMatrixReader, FindsNothingWithoutASymbol) {
+  struct Case {
+    std::string name;
+    Common::TBitMatrix picture;
+  };
+
+  Common::TBitMatrix shapes(120, 100);
+  shapes.setRegion(40, 30, 40, 40);
+  shapes.setRegion(90, 10, 5, 80);
+  // A fine checkerboard: hundreds of transitions on every side of the object.
+  Common::TBitMatrix checkerboard(400, 400);
+  for (int y = 50; y < 350; ++y) {
+    for (int x = 50; x < 350; ++x) {
+      if (((x + y) & 1) == 0) {
+        checkerboard.setBit(x, y, true);
+      }
+    }
+  }
+  std::vector<Case> cases;
+  cases.push_back({"shapes", std::move(shapes)});
+  cases.push_back({"fine checkerboard", std::move(checkerboard)});
+  cases.push_back({"smaller than the starting box", Common::TBitMatrix(10, 60)});
+  cases.push_back({"tiny", Common::TBitMatrix(3, 3)});
+  TDecodeHints pure;
+  pure.put(TDecodeHintType::PURE_BARCODE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readPicture(c.picture), nullptr);
+    EXPECT_EQ(readPicture(c.picture, &pure), nullptr);
+  }
+}
+
+TEST(TDataMatrixDetector, CountsTransitionsAndJudgesCornerCandidates) {
+  // Columns alternate dark and light in pairs: 0–1 dark, 2–3 light, …
+  Common::TBitMatrix image(40, 20);
+  for (int x = 0; x < 40; x += 4) {
+    image.setRegion(x, 0, 2, 20);
+  }
+  const Internal::TDataMatrixDetector detector(image);
+  const auto point = [](float x, float y) {
+    return TResultPointHelpers::CreateResultPoint(x, y);
+  };
+
+  struct Case {
+    std::string name;
+    float x0, y0, x1, y1;
+    int transitions;
+  };
+
+  const Case cases[] = {
+      {"across the stripes", 0.0f, 5.0f, 16.0f, 5.0f, 7},
+      {"backwards, the end pixel unread", 16.0f, 5.0f, 0.0f, 5.0f, 8},
+      {"truncated coordinates", 0.9f, 5.9f, 4.9f, 5.2f, 1},
+      {"steep, along a stripe", 1.0f, 0.0f, 1.0f, 19.0f, 0},
+      {"diagonal", 0.0f, 0.0f, 8.0f, 8.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detector.transitionsBetween(point(c.x0, c.y0), point(c.x1, c.y1)).Transitions,
+              c.transitions);
+  }
+  EXPECT_FALSE(detector.isValid(*point(5.0f, 0.0f)));
+  EXPECT_TRUE(detector.isValid(*point(0.0f, 5.0f)));
+  EXPECT_FALSE(detector.isValid(*point(40.0f, 5.0f)));
+  EXPECT_FALSE(detector.isValid(*point(5.0f, 20.0f)));
+  EXPECT_TRUE(detector.isValid(*point(39.5f, 19.5f)));
+
+  const Common::TBitMatrix tiny(10, 30);
+  EXPECT_EQ(Internal::TDataMatrixDetector(tiny).detect(), nullptr);
+}
+
+TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
+  // The shared collection of photographed and rendered symbols, with the text dmtxread reads
+  // from each (empty when it reads nothing); present beside the repository on the build machine.
+  const std::filesystem::path folder =
+      std::filesystem::path(TAVOLI_FIXTURES_DIR) / "../../../shared/realworld/datamatrix";
+  std::ifstream expected(folder / "expected.tsv");
+  if (!expected) {
+    GTEST_SKIP() << "no shared real-world pictures";
+  }
+  // Symbols the white-rectangle start cannot reach: off the picture's centre, or framed by
+  // dark surroundings. Either nothing or the right text is accepted.
+  const std::vector<std::string> knownMisses{"test_image02.png", "test_image04.png"};
+  std::string line;
+  std::getline(expected, line);  // header
+  int read = 0;
+  while (std::getline(expected, line)) {
+    const std::size_t tab = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab + 1);
+    const std::string file = line.substr(0, tab);
+    const std::string text = line.substr(tab + 1, tab2 - tab - 1);
+    SCOPED_TRACE(file);
+    TScanManager manager(TBarcodeFormat::NONE, nullptr);
+    const auto result = manager.Scan(imageio::loadImageFile(folder / file));
+    if (text.empty()) {
+      // dmtxread finds nothing; of these only the picture without a symbol is asserted.
+      if (file == "test_image08.png") {
+        EXPECT_EQ(result, nullptr);
+      }
+      continue;
+    }
+    if (std::find(knownMisses.begin(), knownMisses.end(), file) != knownMisses.end() &&
+        result == nullptr) {
+      continue;
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
+    EXPECT_EQ(result->text(), text);
+    ++read;
+  }
+  EXPECT_GE(read, 8);
+}
+
+}  // namespace
+}  // namespace tavoli::Datamatrix
