@@ -1,3 +1,5 @@
+#include "cli/Report.h"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/Report.h"
 #include "engine/ResultPointImplementation.h"
 
 namespace tavoli::cli {

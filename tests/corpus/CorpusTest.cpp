@@ -29,7 +29,9 @@ struct CorpusCase {
 };
 
 // Keeps failure messages readable instead of a byte dump of the parameter.
-void PrintTo(const CorpusCase& c, std::ostream* out) { *out << c.file.string(); }
+void PrintTo(const CorpusCase& c, std::ostream* out) {
+  *out << c.file.string();
+}
 
 std::string unescape(const std::string& text) {
   std::string out;

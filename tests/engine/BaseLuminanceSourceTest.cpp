@@ -1,3 +1,5 @@
+#include "engine/BaseLuminanceSource.h"
+
 #include <array>
 #include <climits>
 #include <cstddef>
@@ -8,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/BaseLuminanceSource.h"
 #include "engine/Exceptions.h"
 #include "engine/RGBLuminanceSource.h"
 

@@ -1,6 +1,7 @@
+#include "engine/Binarizer.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/Binarizer.h"
 #include "engine/Exceptions.h"
 #include "engine/HybridBinarizer.h"
 

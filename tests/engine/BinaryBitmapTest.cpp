@@ -1,3 +1,5 @@
+#include "engine/BinaryBitmap.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/BinaryBitmap.h"
 #include "engine/Exceptions.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"

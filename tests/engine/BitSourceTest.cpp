@@ -1,3 +1,5 @@
+#include "engine/BitSource.h"
+
 #include <cstdint>
 #include <random>
 #include <string_view>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/BitSource.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli {

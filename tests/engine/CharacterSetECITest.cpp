@@ -1,9 +1,10 @@
+#include "engine/CharacterSetECI.h"
+
 #include <stdexcept>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "engine/CharacterSetECI.h"
 #include "engine/Exceptions.h"
 #include "engine/Platform/CharacterSetConverter.h"
 

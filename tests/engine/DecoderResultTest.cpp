@@ -1,10 +1,11 @@
+#include "engine/DecoderResult.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/DecoderResult.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli {

@@ -1,3 +1,5 @@
+#include "engine/HybridBinarizer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HybridBinarizer.h"
 #include "engine/InvertedLuminanceSource.h"
 #include "engine/RGBLuminanceSource.h"
 

@@ -1,3 +1,5 @@
+#include "engine/InvertedLuminanceSource.h"
+
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
-#include "engine/InvertedLuminanceSource.h"
 #include "engine/RGBLuminanceSource.h"
 
 namespace tavoli {

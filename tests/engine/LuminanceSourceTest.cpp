@@ -1,3 +1,5 @@
+#include "engine/LuminanceSource.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
-#include "engine/LuminanceSource.h"
 
 namespace tavoli {
 namespace {

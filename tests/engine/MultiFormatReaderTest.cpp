@@ -1,3 +1,5 @@
+#include "engine/MultiFormatReader.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Exceptions.h"
 #include "engine/HybridBinarizer.h"
-#include "engine/MultiFormatReader.h"
 #include "engine/RGBLuminanceSource.h"
 #include "tests/support/FakeReader.h"
 

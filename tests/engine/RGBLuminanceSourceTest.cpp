@@ -1,3 +1,5 @@
+#include "engine/RGBLuminanceSource.h"
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include "engine/Exceptions.h"
 #include "engine/Platform/Bitmap.h"
-#include "engine/RGBLuminanceSource.h"
 
 namespace tavoli {
 namespace {

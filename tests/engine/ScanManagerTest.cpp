@@ -1,3 +1,5 @@
+#include "engine/ScanManager.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/Common/BitArray.h"
 #include "engine/Common/BitMatrix.h"
 #include "engine/ResultPointImplementation.h"
-#include "engine/ScanManager.h"
 #include "tests/support/FakeReader.h"
 
 namespace tavoli {

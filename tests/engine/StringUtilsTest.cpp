@@ -1,3 +1,5 @@
+#include "engine/StringUtils.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/DecodeHints.h"
-#include "engine/StringUtils.h"
 
 namespace tavoli {
 namespace {

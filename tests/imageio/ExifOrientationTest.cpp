@@ -1,3 +1,5 @@
+#include "imageio/ExifOrientation.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/ExifOrientation.h"
 #include "imageio/ImageLoader.h"
 #include "tests/imageio/ImageFixtures.h"
 

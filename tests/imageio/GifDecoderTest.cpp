@@ -1,3 +1,5 @@
+#include "imageio/GifDecoder.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/GifDecoder.h"
 #include "tests/imageio/ImageFixtures.h"
 
 namespace tavoli::imageio {

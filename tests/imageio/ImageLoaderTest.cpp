@@ -1,3 +1,5 @@
+#include "imageio/ImageLoader.h"
+
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -7,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/ImageLoader.h"
 #include "tests/imageio/ImageFixtures.h"
 
 namespace tavoli::imageio {

@@ -1,3 +1,5 @@
+#include "imageio/JpegDecoder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/JpegDecoder.h"
 #include "tests/imageio/ImageFixtures.h"
 
 namespace tavoli::imageio {

@@ -1,3 +1,5 @@
+#include "imageio/PnmDecoder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/PnmDecoder.h"
 #include "tests/imageio/ImageFixtures.h"
 
 namespace tavoli::imageio {

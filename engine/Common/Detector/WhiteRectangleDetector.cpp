@@ -146,7 +146,9 @@ std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
 
 IResultPointPtr TWhiteRectangleDetector::firstDarkOnSegment(float aX, float aY, float bX,
                                                             float bY) const {
-  const int dist = MathUtils::roundToNearest(MathUtils::distance(aX, aY, bX, bY));
+  const int dist = MathUtils::roundToNearest(
+      MathUtils::distance(static_cast<double>(aX), static_cast<double>(aY), static_cast<double>(bX),
+                          static_cast<double>(bY)));
   if (dist <= 0) {
     return nullptr;
   }

@@ -255,6 +255,10 @@ bool parseSegments(TBitSource& bits, const TVersion& version, const TDecodeHints
 std::unique_ptr<TDecoderResult> TDecodedBitStreamParser::decode(
     std::span<const std::uint8_t> bytes, const TVersion& version,
     const TErrorCorrectionLevel* ecLevel, const TDecodeHints* hints) {
+  // No codewords means no text and no raw bytes: nothing was decoded.
+  if (bytes.empty()) {
+    return nullptr;
+  }
   TBitSource bits(bytes);
   TParseState state;
   state.text.reserve(50);

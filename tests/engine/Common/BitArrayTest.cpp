@@ -1,3 +1,5 @@
+#include "engine/Common/BitArray.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -8,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Common/BitArray.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli::Common {

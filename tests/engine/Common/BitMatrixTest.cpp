@@ -1,3 +1,5 @@
+#include "engine/Common/BitMatrix.h"
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Common/BitMatrix.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli::Common {

@@ -1,3 +1,5 @@
+#include "engine/Common/GridSampler.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Common/BitMatrix.h"
-#include "engine/Common/GridSampler.h"
 #include "engine/Common/PerspectiveTransform.h"
 
 namespace tavoli::Common {

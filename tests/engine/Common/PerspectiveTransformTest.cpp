@@ -1,10 +1,10 @@
+#include "engine/Common/PerspectiveTransform.h"
+
 #include <array>
 #include <cmath>
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "engine/Common/PerspectiveTransform.h"
 
 namespace tavoli::Common {
 namespace {

@@ -1,3 +1,5 @@
+#include "engine/OneD/Code128Reader.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/OneD/Code128Reader.h"
 #include "tests/support/LinearSymbols.h"
 
 namespace tavoli::OneD {

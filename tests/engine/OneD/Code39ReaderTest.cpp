@@ -1,3 +1,5 @@
+#include "engine/OneD/Code39Reader.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/OneD/Code39Reader.h"
 #include "tests/support/LinearSymbols.h"
 
 namespace tavoli::OneD {

@@ -1,10 +1,11 @@
+#include "engine/OneD/Code93Reader.h"
+
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/OneD/Code39Reader.h"
-#include "engine/OneD/Code93Reader.h"
 #include "tests/support/LinearSymbols.h"
 
 namespace tavoli::OneD {

@@ -1,10 +1,11 @@
+#include "engine/OneD/ITFReader.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/OneD/ITFReader.h"
 #include "tests/support/LinearSymbols.h"
 
 namespace tavoli::OneD {

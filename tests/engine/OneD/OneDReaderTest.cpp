@@ -1,3 +1,5 @@
+#include "engine/OneD/OneDReader.h"
+
 #include <array>
 #include <climits>
 #include <memory>
@@ -9,7 +11,6 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/OneD/Code128Reader.h"
-#include "engine/OneD/OneDReader.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultPointImplementation.h"
 #include "tests/support/LinearSymbols.h"

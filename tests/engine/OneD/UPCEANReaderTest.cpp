@@ -1,3 +1,5 @@
+#include "engine/OneD/UPCEANReader.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/OneD/EANManufacturerOrgSupport.h"
 #include "engine/OneD/UPCAReader.h"
 #include "engine/OneD/UPCEANExtension5Support.h"
-#include "engine/OneD/UPCEANReader.h"
 #include "engine/OneD/UPCEReader.h"
 #include "tests/support/LinearSymbols.h"
 

@@ -1,3 +1,5 @@
+#include "engine/Platform/CharacterSetConverter.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/DecodeHints.h"
-#include "engine/Platform/CharacterSetConverter.h"
 #include "engine/StringUtils.h"
 
 namespace tavoli::Platform {

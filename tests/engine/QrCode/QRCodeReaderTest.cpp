@@ -1,3 +1,5 @@
+#include "engine/QrCode/QRCodeReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include "engine/HybridBinarizer.h"
 #include "engine/Platform/Bitmap.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
-#include "engine/QrCode/QRCodeReader.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ScanManager.h"

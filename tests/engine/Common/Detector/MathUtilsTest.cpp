@@ -1,11 +1,11 @@
+#include "engine/Common/Detector/MathUtils.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "engine/Common/Detector/MathUtils.h"
 
 namespace tavoli::Common::Detector {
 namespace {

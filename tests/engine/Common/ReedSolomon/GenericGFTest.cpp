@@ -1,3 +1,5 @@
+#include "engine/Common/ReedSolomon/GenericGF.h"
+
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Common/ReedSolomon/GenericGF.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli::Common::ReedSolomon {
@@ -113,7 +114,8 @@ TEST(TGenericGF, MisuseThrowsWithExactText) {
                                           "Wrong arguments");
   expectThrowWithText<EArgumentException>([&] { (void)poly.divide(field.Zero()); }, "Divide by 0");
   // Not an argument error: a general one.
-  expectThrowWithText<EArithmeticException>([&] { (void)field.inverse(0); }, "Artithmetic Exception");
+  expectThrowWithText<EArithmeticException>([&] { (void)field.inverse(0); },
+                                            "Artithmetic Exception");
 
   // Two fields with equal parameters are still different fields.
   const TGenericGFPoly twin(TGenericGF::Gf256Base1Second(), {1, 2});

@@ -1,3 +1,5 @@
+#include "engine/Common/ReedSolomon/ReedSolomonDecoder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Common/ReedSolomon/GenericGF.h"
-#include "engine/Common/ReedSolomon/ReedSolomonDecoder.h"
 #include "tests/support/ReedSolomonEncoder.h"
 
 namespace tavoli::Common::ReedSolomon {

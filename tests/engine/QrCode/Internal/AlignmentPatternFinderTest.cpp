@@ -1,9 +1,10 @@
+#include "engine/QrCode/Internal/AlignmentPatternFinder.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/Common/BitMatrix.h"
-#include "engine/QrCode/Internal/AlignmentPatternFinder.h"
 #include "engine/ResultPoint.h"
 
 namespace tavoli::QrCode::Internal {

@@ -1,8 +1,9 @@
+#include "engine/QrCode/Internal/DataMask.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/Exceptions.h"
-#include "engine/QrCode/Internal/DataMask.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {

@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/DecodedBitStreamParser.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/QrCode/Internal/DecodedBitStreamParser.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/QrCode/Internal/Version.h"
 #include "tests/support/QrSymbols.h"

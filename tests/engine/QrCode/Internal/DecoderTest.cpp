@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/Decoder.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -8,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Common/BitMatrix.h"
-#include "engine/QrCode/Internal/Decoder.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/QrCode/Internal/QRCodeDecoderMetaData.h"
 #include "engine/QrCode/Internal/Version.h"

@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/Detector.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/Common/PerspectiveTransform.h"
-#include "engine/QrCode/Internal/Detector.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/ResultPointImplementation.h"
 #include "tests/support/QrSymbols.h"

@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/FinderPatternFinder.h"
+
 #include <string_view>
 #include <vector>
 
@@ -6,7 +8,6 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/DecodeHints.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
-#include "engine/QrCode/Internal/FinderPatternFinder.h"
 #include "engine/ResultPoint.h"
 #include "tests/support/QrSymbols.h"
 

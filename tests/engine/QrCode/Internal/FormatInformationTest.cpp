@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/FormatInformation.h"
+
 #include <optional>
 #include <string_view>
 
@@ -5,7 +7,6 @@
 
 #include "engine/Exceptions.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
-#include "engine/QrCode/Internal/FormatInformation.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {

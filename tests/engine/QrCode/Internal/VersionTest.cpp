@@ -1,3 +1,5 @@
+#include "engine/QrCode/Internal/Version.h"
+
 #include <span>
 #include <string_view>
 
@@ -6,7 +8,6 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/Exceptions.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
-#include "engine/QrCode/Internal/Version.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {

@@ -1,0 +1,444 @@
+// The bodies of the libFuzzer targets, one function per target, shared by the fuzzer mains in
+// this folder, the seed maker and the regression replay in tests/hostile (which builds without
+// libFuzzer). Each function takes one input, runs it through the engine and returns; it lets
+// through only the exceptions the code under test documents for bad data, so any other
+// exception, a crash or a broken invariant (checked with fuzzCheck) is a finding.
+//
+// Input layouts (the seed maker writes the same ones):
+//   image, jpeg, png, gif  the file bytes.
+//   scan          width (2 bytes, big-endian, 1 + value mod kScanMaxSide), option byte, then
+//                 luminance bytes row by row; the height is what the bytes fill (at most
+//                 kScanMaxSide, missing pixels white).
+//   qr_bitstream  version byte (1 + value mod 40), option byte (level, character-set hint),
+//                 then the data codewords.
+//   qr_decoder    version byte (1 + value mod 40), then the modules row by row, 8 per byte,
+//                 most significant bit first; missing modules light.
+//   dm_bitstream  the data codewords.
+//   dm_decoder    rows byte, columns byte (each at least 1), then the modules as above.
+//   reedsolomon   field byte (value mod 8), twoS byte, then the block: one byte per value in
+//                 fields of at most 256 elements, two (big-endian) in the larger ones.
+//   oned_row      reader byte, option byte, row-number byte, then run widths (1 + value mod 64
+//                 modules each), alternating light and dark, starting light.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/Common/BitArray.h"
+#include "engine/Common/BitMatrix.h"
+#include "engine/Common/ReedSolomon/GenericGF.h"
+#include "engine/Common/ReedSolomon/ReedSolomonDecoder.h"
+#include "engine/Datamatrix/Internal/DecodedBitStreamParser.h"
+#include "engine/Datamatrix/Internal/Decoder.h"
+#include "engine/DecodeHintType.h"
+#include "engine/DecodeHints.h"
+#include "engine/Exceptions.h"
+#include "engine/OneD/Code128Reader.h"
+#include "engine/OneD/Code39Reader.h"
+#include "engine/OneD/Code93Reader.h"
+#include "engine/OneD/EAN13Reader.h"
+#include "engine/OneD/EAN8Reader.h"
+#include "engine/OneD/ITFReader.h"
+#include "engine/OneD/OneDReader.h"
+#include "engine/OneD/UPCAReader.h"
+#include "engine/OneD/UPCEANExtensionSupport.h"
+#include "engine/OneD/UPCEReader.h"
+#include "engine/Platform/Bitmap.h"
+#include "engine/QrCode/Internal/DecodedBitStreamParser.h"
+#include "engine/QrCode/Internal/Decoder.h"
+#include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "engine/QrCode/Internal/Version.h"
+#include "engine/ScanManager.h"
+#include "imageio/GifDecoder.h"
+#include "imageio/ImageLoader.h"
+#include "imageio/JpegDecoder.h"
+#include "imageio/PngDecoder.h"
+
+namespace tavoli::fuzz {
+
+// Pictures above this are refused by the loaders before they allocate: big enough for every
+// fixture, small enough that a fuzzer with AddressSanitizer stays far from its memory limit.
+inline constexpr std::int64_t kFuzzMaxPixels = std::int64_t{1} << 22;
+
+// Sides of the raw-luminance scan input. 512 × 512 keeps one TRY_HARDER scan of all formats
+// well under a second in a sanitizer build.
+inline constexpr int kScanMaxSide = 512;
+
+// A linear row longer than this is cut: far wider than any real symbol at one pixel per module.
+inline constexpr int kRowMaxBits = 16384;
+
+// Reports a broken invariant and aborts, which libFuzzer and GoogleTest both see as a crash.
+inline void fuzzCheck(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// Reads an input front to back; past the end every read gives 0.
+class TInputReader final {
+ public:
+  explicit TInputReader(std::span<const std::uint8_t> data) noexcept : FData(data) {}
+
+  [[nodiscard]] std::uint8_t byte() noexcept {
+    return FPos < FData.size() ? FData[FPos++] : std::uint8_t{0};
+  }
+
+  [[nodiscard]] int u16() noexcept {
+    const int high = byte();
+    return (high << 8) | byte();
+  }
+
+  [[nodiscard]] std::span<const std::uint8_t> rest() const noexcept {
+    return FData.subspan(std::min(FPos, FData.size()));
+  }
+
+ private:
+  std::span<const std::uint8_t> FData;
+  std::size_t FPos = 0;
+};
+
+// A width × height module grid filled from `bits`, 8 modules per byte, most significant first.
+[[nodiscard]] inline Common::TBitMatrix gridFromBits(int width, int height,
+                                                     std::span<const std::uint8_t> bits) {
+  Common::TBitMatrix grid(width, height);
+  const std::size_t count = std::min(bits.size() * 8, std::size_t{1} * width * height);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (((bits[i / 8] >> (7 - i % 8)) & 1u) != 0) {
+      grid.setBit(static_cast<int>(i % static_cast<std::size_t>(width)),
+                  static_cast<int>(i / static_cast<std::size_t>(width)), true);
+    }
+  }
+  return grid;
+}
+
+// --- picture loaders -------------------------------------------------------------------------
+
+template <typename Decode>
+void runLoader(std::span<const std::uint8_t> data, Decode decode) {
+  imageio::LoadOptions options;
+  options.maxPixels = kFuzzMaxPixels;
+  try {
+    const Platform::TBitmap bitmap = decode(data, options);
+    fuzzCheck(bitmap.Width() >= 1 && bitmap.Height() >= 1, "a loaded picture has pixels");
+    fuzzCheck(std::int64_t{bitmap.Width()} * bitmap.Height() <= kFuzzMaxPixels,
+              "a loaded picture respects maxPixels");
+    fuzzCheck(bitmap.pixels().size() ==
+                  bitmap.rowStride() * std::size_t{1} * static_cast<std::size_t>(bitmap.Height()),
+              "a loaded picture holds all its pixels");
+  } catch (const imageio::EImageLoadError&) {
+    // The documented answer for data that is not a picture.
+  }
+}
+
+inline void fuzzImage(std::span<const std::uint8_t> data) {
+  static_cast<void>(imageio::sniffFormat(data));
+  runLoader(data, [](std::span<const std::uint8_t> bytes, const imageio::LoadOptions& options) {
+    return imageio::decodeImage(bytes, options);
+  });
+}
+
+inline void fuzzJpeg(std::span<const std::uint8_t> data) {
+  runLoader(data, imageio::decodeJpeg);
+}
+
+inline void fuzzPng(std::span<const std::uint8_t> data) {
+  runLoader(data, imageio::decodePng);
+}
+
+inline void fuzzGif(std::span<const std::uint8_t> data) {
+  runLoader(data, imageio::decodeGif);
+}
+
+// --- the whole scan --------------------------------------------------------------------------
+
+// Option byte of the scan input: bits 0-1 formats (all, QR only, Data Matrix only, linear only),
+// bit 2 TRY_HARDER, bit 3 PURE_BARCODE, bit 4 ENABLE_INVERSION.
+inline void fuzzScan(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int width = 1 + in.u16() % kScanMaxSide;
+  const std::uint8_t options = in.byte();
+  const std::span<const std::uint8_t> luminance = in.rest();
+  if (luminance.empty()) {
+    return;
+  }
+  const std::size_t rows =
+      (luminance.size() + static_cast<std::size_t>(width) - 1) / static_cast<std::size_t>(width);
+  const int height = static_cast<int>(std::min<std::size_t>(rows, kScanMaxSide));
+
+  Platform::TBitmap bitmap(width, height);
+  const std::span<std::uint8_t> pixels = bitmap.pixels();
+  for (std::size_t i = 0; i * 3 < pixels.size(); ++i) {
+    const std::uint8_t value = i < luminance.size() ? luminance[i] : std::uint8_t{255};
+    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(i * 3), 3, value);
+  }
+
+  auto hints = std::make_unique<TDecodeHints>();
+  switch (options & 3) {
+    case 1:
+      hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector{TBarcodeFormat::QR_CODE});
+      break;
+    case 2:
+      hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector{TBarcodeFormat::DATA_MATRIX});
+      break;
+    case 3:
+      hints->put(TDecodeHintType::POSSIBLE_FORMATS,
+                 std::vector{TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_39,
+                             TBarcodeFormat::CODE_93, TBarcodeFormat::ITF, TBarcodeFormat::EAN_13,
+                             TBarcodeFormat::EAN_8, TBarcodeFormat::UPC_A, TBarcodeFormat::UPC_E});
+      break;
+    default:
+      break;
+  }
+  if ((options & 4) != 0) {
+    hints->put(TDecodeHintType::TRY_HARDER);
+  }
+  if ((options & 8) != 0) {
+    hints->put(TDecodeHintType::PURE_BARCODE);
+  }
+  if ((options & 16) != 0) {
+    hints->put(TDecodeHintType::ENABLE_INVERSION);
+  }
+
+  TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+  try {
+    const std::unique_ptr<TReadResult> result = manager.Scan(bitmap);
+    static_cast<void>(result);
+  } catch (const EFormatException&) {
+    // Malformed content the QR parser cannot skip is reported this way by design.
+  }
+}
+
+// --- QR --------------------------------------------------------------------------------------
+
+[[nodiscard]] inline const QrCode::Internal::TErrorCorrectionLevel* levelFromByte(
+    std::uint8_t value) {
+  using QrCode::Internal::TErrorCorrectionLevel;
+  switch (value % 5) {
+    case 0:
+      return &TErrorCorrectionLevel::L();
+    case 1:
+      return &TErrorCorrectionLevel::M();
+    case 2:
+      return &TErrorCorrectionLevel::Q();
+    case 3:
+      return &TErrorCorrectionLevel::H();
+    default:
+      return nullptr;
+  }
+}
+
+// Option byte: value mod 5 the level (4: none), bits 4-5 the CHARACTER_SET hint (none,
+// ISO-8859-1, Shift_JIS, UTF-8) that steers the guess for byte segments.
+inline void fuzzQrBitstream(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const auto& version = QrCode::Internal::TVersion::getVersionForNumber(1 + in.byte() % 40);
+  const std::uint8_t options = in.byte();
+  TDecodeHints hints;
+  constexpr std::array<std::string_view, 4> kCharsets{"", "ISO-8859-1", "SHIFT_JIS", "UTF-8"};
+  const std::string_view charset = kCharsets[(options >> 4) & 3];
+  if (!charset.empty()) {
+    hints.put(TDecodeHintType::CHARACTER_SET, std::string(charset));
+  }
+  try {
+    const auto result = QrCode::Internal::TDecodedBitStreamParser::decode(
+        in.rest(), version, levelFromByte(options), &hints);
+    static_cast<void>(result);
+  } catch (const EFormatException&) {
+  }
+}
+
+inline void fuzzQrDecoder(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int dimension = 17 + 4 * (1 + in.byte() % 40);
+  Common::TBitMatrix grid = gridFromBits(dimension, dimension, in.rest());
+  QrCode::Internal::TQRDecoder decoder;
+  try {
+    const auto result = decoder.decode(grid, nullptr);
+    static_cast<void>(result);
+  } catch (const EFormatException&) {
+  }
+}
+
+// --- Data Matrix -----------------------------------------------------------------------------
+
+inline void fuzzDmBitstream(std::span<const std::uint8_t> data) {
+  const auto result = Datamatrix::Internal::TDecodedBitStreamParser::decode(data);
+  static_cast<void>(result);
+}
+
+inline void fuzzDmDecoder(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int rows = std::max(1, int{in.byte()});
+  const int columns = std::max(1, int{in.byte()});
+  const Common::TBitMatrix grid = gridFromBits(columns, rows, in.rest());
+  Datamatrix::Internal::TDataMatrixDecoder decoder;
+  const auto result = decoder.decode(grid);
+  static_cast<void>(result);
+}
+
+// --- Reed–Solomon ----------------------------------------------------------------------------
+
+[[nodiscard]] inline const Common::ReedSolomon::TGenericGF& fieldFromByte(std::uint8_t value) {
+  using Common::ReedSolomon::TGenericGF;
+  switch (value % 8) {
+    case 0:
+      return TGenericGF::Gf256Base0();
+    case 1:
+      return TGenericGF::Gf256Base1();
+    case 2:
+      return TGenericGF::Gf16();
+    case 3:
+      return TGenericGF::Gf64();
+    case 4:
+      return TGenericGF::Gf1024();
+    case 5:
+      return TGenericGF::Gf4096();
+    case 6:
+      return TGenericGF::Gf64Second();
+    default:
+      return TGenericGF::Gf256Base1Second();
+  }
+}
+
+// Besides memory safety, checks the decoder's contract: a failed block is left as it was, and a
+// corrected block is a codeword (decoding it again succeeds and changes nothing).
+inline void fuzzReedSolomon(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const auto& field = fieldFromByte(in.byte());
+  const int twoS = in.byte();
+  const bool wide = field.size() > 256;
+  TInputReader values(in.rest());
+  const std::size_t count = wide ? in.rest().size() / 2 : in.rest().size();
+  std::vector<int> block;
+  block.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    block.push_back(wide ? values.u16() : values.byte());
+  }
+  const std::vector<int> received = block;
+  const Common::ReedSolomon::TReedSolomonDecoder decoder(field);
+  if (!decoder.decode(block, twoS)) {
+    fuzzCheck(block == received, "a failed decode leaves the block unchanged");
+    return;
+  }
+  const std::vector<int> corrected = block;
+  fuzzCheck(decoder.decode(block, twoS), "a corrected block decodes again");
+  fuzzCheck(block == corrected, "a corrected block is a codeword");
+}
+
+// --- linear readers --------------------------------------------------------------------------
+
+// Reader byte: value mod 9 picks Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E
+// or the EAN/UPC add-on reader. Option byte: bit 0 ASSUME_GS1, bit 1 Code 39 check digit, bit 2
+// Code 39 full ASCII, bit 3 ALLOWED_LENGTHS 6 and 14, bit 4 ALLOWED_EAN_EXTENSIONS 2 and 5.
+inline void fuzzOneDRow(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int readerIndex = in.byte() % 9;
+  const std::uint8_t options = in.byte();
+  const int rowNumber = in.byte();
+
+  std::vector<int> runs;
+  int size = 0;
+  for (const std::uint8_t value : in.rest()) {
+    const int width = 1 + value % 64;
+    if (size + width > kRowMaxBits) {
+      break;
+    }
+    runs.push_back(width);
+    size += width;
+  }
+  if (size == 0) {
+    return;
+  }
+  Common::TBitArray row(size);
+  int x = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i % 2 == 1) {
+      row.setRange(x, x + runs[i]);
+    }
+    x += runs[i];
+  }
+  const Common::TBitArray original = row;
+
+  TDecodeHints hints;
+  if ((options & 1) != 0) {
+    hints.put(TDecodeHintType::ASSUME_GS1);
+  }
+  if ((options & 8) != 0) {
+    hints.put(TDecodeHintType::ALLOWED_LENGTHS, std::vector{6, 14});
+  }
+  if ((options & 16) != 0) {
+    hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, std::vector{2, 5});
+  }
+
+  std::unique_ptr<OneD::TOneDReader> reader;
+  switch (readerIndex) {
+    case 0:
+      reader = std::make_unique<OneD::TCode128Reader>();
+      break;
+    case 1:
+      reader = std::make_unique<OneD::TCode39Reader>((options & 2) != 0, (options & 4) != 0);
+      break;
+    case 2:
+      reader = std::make_unique<OneD::TCode93Reader>();
+      break;
+    case 3:
+      reader = std::make_unique<OneD::TITFReader>();
+      break;
+    case 4:
+      reader = std::make_unique<OneD::TEAN13Reader>();
+      break;
+    case 5:
+      reader = std::make_unique<OneD::TEAN8Reader>();
+      break;
+    case 6:
+      reader = std::make_unique<OneD::TUPCAReader>();
+      break;
+    case 7:
+      reader = std::make_unique<OneD::TUPCEReader>();
+      break;
+    default: {
+      OneD::TUPCEANExtensionSupport extension;
+      const auto result = extension.decodeRow(rowNumber, row, 0);
+      static_cast<void>(result);
+      return;
+    }
+  }
+  const auto result = reader->decodeRow(rowNumber, row, &hints);
+  static_cast<void>(result);
+  fuzzCheck(row.Size() == original.Size() &&
+                std::equal(row.Bits().begin(), row.Bits().end(), original.Bits().begin()),
+            "decodeRow gives the row back as it was");
+}
+
+// A target by the name its fuzzer binary and its corpus and regression folders use.
+struct TTarget {
+  std::string_view name;
+  void (*run)(std::span<const std::uint8_t>);
+};
+
+inline constexpr std::array<TTarget, 11> kTargets{{
+    {"image", fuzzImage},
+    {"jpeg", fuzzJpeg},
+    {"png", fuzzPng},
+    {"gif", fuzzGif},
+    {"scan", fuzzScan},
+    {"qr_bitstream", fuzzQrBitstream},
+    {"qr_decoder", fuzzQrDecoder},
+    {"dm_bitstream", fuzzDmBitstream},
+    {"dm_decoder", fuzzDmDecoder},
+    {"reedsolomon", fuzzReedSolomon},
+    {"oned_row", fuzzOneDRow},
+}};
+
+}  // namespace tavoli::fuzz
