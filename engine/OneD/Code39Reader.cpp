@@ -136,38 +136,7 @@ int TCode39Reader::narrowWidePattern(std::span<const int> counters) {
 }
 
 std::optional<std::array<int, 2>> TCode39Reader::findStartAsterisk(const Common::TBitArray& row) {
-  const int width = row.Size();
-  const int rowOffset = row.getNextSet(0);
-  if (rowOffset >= width) {
-    return std::nullopt;
-  }
-  std::span<int> counters(FCounters);
-  std::fill(counters.begin(), counters.end(), 0);
-  const int patternLength = static_cast<int>(counters.size());
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  bool isWhite = false;
-  for (int i = rowOffset; i < width; ++i) {
-    if (row.GetBit(i) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == patternLength - 1) {
-      if (narrowWidePattern(counters) == kAsteriskEncoding) {
-        return std::array<int, 2>{patternStart, i};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return findRunWindow(row, FCounters, narrowWidePattern, kAsteriskEncoding);
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBitArray& row,

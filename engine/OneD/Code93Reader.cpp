@@ -62,38 +62,7 @@ int TCode93Reader::moduleRunPattern(std::span<const int> counters) {
 }
 
 std::optional<std::array<int, 2>> TCode93Reader::findStartAsterisk(const Common::TBitArray& row) {
-  const int width = row.Size();
-  const int rowOffset = row.getNextSet(0);
-  if (rowOffset >= width) {
-    return std::nullopt;
-  }
-  std::span<int> counters(FCounters);
-  std::fill(counters.begin(), counters.end(), 0);
-  const int patternLength = static_cast<int>(counters.size());
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  bool isWhite = false;
-  for (int i = rowOffset; i < width; ++i) {
-    if (row.GetBit(i) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == patternLength - 1) {
-      if (moduleRunPattern(counters) == kAsteriskEncoding) {
-        return std::array<int, 2>{patternStart, i};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return findRunWindow(row, FCounters, moduleRunPattern, kAsteriskEncoding);
 }
 
 bool TCode93Reader::verifyCheckCharacter(std::string_view text, int position, int weightLimit) {

@@ -1,7 +1,10 @@
 // The row-scanning base of every linear-barcode reader and the run measurements they share.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/Common/BitArray.h"
@@ -56,6 +59,16 @@ class TOneDReader : public IReader {
   [[nodiscard]] static int patternVariance(std::span<const int> counters,
                                            std::span<const int> pattern, int maxIndividualVariance);
 
+  // Slides a window of counters.size() runs along the row, from its first dark pixel, two runs
+  // (one bar and one space) at a time, and returns [start, end) of the first window whose runs
+  // `classify` maps to `wanted`; nullopt when none does. Start patterns of the width-coded
+  // symbologies (Code 39, Code 93) are found this way. The counters hold the last window.
+  template <typename Classify>
+  [[nodiscard]] static std::optional<std::array<int, 2>> findRunWindow(const Common::TBitArray& row,
+                                                                       std::span<int> counters,
+                                                                       Classify classify,
+                                                                       int wanted);
+
  protected:
   TOneDReader() = default;
 
@@ -63,5 +76,42 @@ class TOneDReader : public IReader {
   [[nodiscard]] std::unique_ptr<TReadResult> scanRows(TBinaryBitmap& image,
                                                       const TDecodeHints* hints);
 };
+
+template <typename Classify>
+std::optional<std::array<int, 2>> TOneDReader::findRunWindow(const Common::TBitArray& row,
+                                                             std::span<int> counters,
+                                                             Classify classify, int wanted) {
+  const int width = row.Size();
+  const int rowOffset = row.getNextSet(0);
+  if (rowOffset >= width) {
+    return std::nullopt;
+  }
+  std::fill(counters.begin(), counters.end(), 0);
+  const int patternLength = static_cast<int>(counters.size());
+  int counterPosition = 0;
+  int patternStart = rowOffset;
+  bool isWhite = false;
+  for (int i = rowOffset; i < width; ++i) {
+    if (row.GetBit(i) != isWhite) {
+      ++counters[static_cast<std::size_t>(counterPosition)];
+      continue;
+    }
+    if (counterPosition == patternLength - 1) {
+      if (classify(std::span<const int>(counters)) == wanted) {
+        return std::array<int, 2>{patternStart, i};
+      }
+      patternStart += counters[0] + counters[1];
+      std::copy(counters.begin() + 2, counters.end(), counters.begin());
+      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
+      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
+      --counterPosition;
+    } else {
+      ++counterPosition;
+    }
+    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    isWhite = !isWhite;
+  }
+  return std::nullopt;
+}
 
 }  // namespace tavoli::OneD
