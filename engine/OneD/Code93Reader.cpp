@@ -89,24 +89,11 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBi
   int nextStart = row.getNextSet((*start)[1]);
   const int end = row.Size();
 
-  char decodedChar = '\0';
   int lastStart = 0;
-  do {
-    if (!recordPattern(row, nextStart, FCounters)) {
-      return nullptr;
-    }
-    const int pattern = moduleRunPattern(FCounters);
-    if (pattern < 0) {
-      return nullptr;
-    }
-    decodedChar = patternToCharacter(pattern);
-    if (decodedChar == '\0') {
-      return nullptr;
-    }
-    FDecodeRowResult.push_back(decodedChar);
-    lastStart = nextStart;
-    nextStart = row.getNextSet(nextStart + std::accumulate(FCounters.begin(), FCounters.end(), 0));
-  } while (decodedChar != '*');
+  if (!readCharactersThroughStop(row, FCounters, nextStart, lastStart, moduleRunPattern,
+                                 patternToCharacter, '*', FDecodeRowResult)) {
+    return nullptr;
+  }
   FDecodeRowResult.pop_back();
 
   const int lastPatternSize = std::accumulate(FCounters.begin(), FCounters.end(), 0);

@@ -13,22 +13,11 @@ constexpr std::array<int, 10> kFirstDigitEncodings{0x00, 0x0B, 0x0D, 0x0E, 0x13,
 int TEAN13Reader::DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,
                                std::string& resultString) {
   std::array<int, 4>& counters = FDecodeMiddleCounters;
-  counters.fill(0);
   const int end = row.Size();
-  int rowOffset = startRange[1];
   int lgPatternFound = 0;
-  for (int x = 0; x < 6 && rowOffset < end; ++x) {
-    int bestMatch = -1;
-    if (!decodeDigit(row, counters, rowOffset, kLAndGPatterns, bestMatch)) {
-      return -1;
-    }
-    resultString.push_back(static_cast<char>('0' + bestMatch % 10));
-    for (const int c : counters) {
-      rowOffset += c;
-    }
-    if (bestMatch >= 10) {
-      lgPatternFound |= 1 << (5 - x);
-    }
+  int rowOffset = decodeSixLAndGDigits(row, counters, startRange[1], resultString, lgPatternFound);
+  if (rowOffset < 0) {
+    return -1;
   }
 
   int firstDigit = -1;

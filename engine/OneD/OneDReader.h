@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "engine/Common/BitArray.h"
 #include "engine/DecodeHints.h"
@@ -69,6 +71,18 @@ class TOneDReader : public IReader {
                                                                        Classify classify,
                                                                        int wanted);
 
+  // Reads characters from `nextStart` through the first `stopChar`, appending each one (the
+  // stop included) to `text`. A character is counters.size() runs that `classify` turns into a
+  // pattern (negative for none) and `toChar` into a character ('\0' for none). Returns false
+  // when a character cannot be read. Afterwards `nextStart` is the first dark pixel after the
+  // stop character, `lastStart` where the stop character began, and `counters` hold its runs.
+  template <typename Classify, typename ToChar>
+  [[nodiscard]] static bool readCharactersThroughStop(const Common::TBitArray& row,
+                                                      std::span<int> counters, int& nextStart,
+                                                      int& lastStart, Classify classify,
+                                                      ToChar toChar, char stopChar,
+                                                      std::string& text);
+
  protected:
   TOneDReader() = default;
 
@@ -112,6 +126,30 @@ std::optional<std::array<int, 2>> TOneDReader::findRunWindow(const Common::TBitA
     isWhite = !isWhite;
   }
   return std::nullopt;
+}
+
+template <typename Classify, typename ToChar>
+bool TOneDReader::readCharactersThroughStop(const Common::TBitArray& row, std::span<int> counters,
+                                            int& nextStart, int& lastStart, Classify classify,
+                                            ToChar toChar, char stopChar, std::string& text) {
+  char decodedChar = '\0';
+  do {
+    if (!recordPattern(row, nextStart, counters)) {
+      return false;
+    }
+    const int pattern = classify(std::span<const int>(counters));
+    if (pattern < 0) {
+      return false;
+    }
+    decodedChar = toChar(pattern);
+    if (decodedChar == '\0') {
+      return false;
+    }
+    text.push_back(decodedChar);
+    lastStart = nextStart;
+    nextStart = row.getNextSet(nextStart + std::accumulate(counters.begin(), counters.end(), 0));
+  } while (decodedChar != stopChar);
+  return true;
 }
 
 }  // namespace tavoli::OneD

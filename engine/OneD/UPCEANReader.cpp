@@ -66,6 +66,28 @@ std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArr
   return std::nullopt;
 }
 
+int TUPCEANReader::decodeSixLAndGDigits(const Common::TBitArray& row, std::span<int, 4> counters,
+                                        int rowOffset, std::string& resultString,
+                                        int& lgPatternFound) {
+  std::fill(counters.begin(), counters.end(), 0);
+  const int end = row.Size();
+  lgPatternFound = 0;
+  for (int x = 0; x < 6 && rowOffset < end; ++x) {
+    int bestMatch = -1;
+    if (!decodeDigit(row, counters, rowOffset, kLAndGPatterns, bestMatch)) {
+      return -1;
+    }
+    resultString.push_back(static_cast<char>('0' + bestMatch % 10));
+    for (const int c : counters) {
+      rowOffset += c;
+    }
+    if (bestMatch >= 10) {
+      lgPatternFound |= 1 << (5 - x);
+    }
+  }
+  return rowOffset;
+}
+
 bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> counters,
                                 int rowOffset, std::span<const TDigitPattern> patterns,
                                 int& digit) {

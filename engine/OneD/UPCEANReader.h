@@ -82,6 +82,13 @@ class TUPCEANReader : public TOneDReader {
                                         int rowOffset, std::span<const TDigitPattern> patterns,
                                         int& digit);
 
+  // Decodes up to six digits from `rowOffset` with the L and G patterns (fewer when the row ends
+  // first), appending them to `resultString`; bit 5 - x of `lgPatternFound` is set when digit x
+  // has G parity. Returns the offset just after the last digit, or -1.
+  [[nodiscard]] static int decodeSixLAndGDigits(const Common::TBitArray& row,
+                                                std::span<int, 4> counters, int rowOffset,
+                                                std::string& resultString, int& lgPatternFound);
+
   // True iff `s` is all digits and passes the modulo-10 check of the standard.
   [[nodiscard]] static bool checkStandardUPCEANChecksum(std::string_view s);
 
