@@ -62,13 +62,17 @@ std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresho
 
 }  // namespace
 
-THybridBinarizer::THybridBinarizer(TLuminanceSourcePtr source)
-    : TGlobalHistogramBinarizer(std::move(source)) {}
+THybridBinarizer::THybridBinarizer(TLuminanceSourcePtr source, TNeighbourhood neighbourhood)
+    : TGlobalHistogramBinarizer(std::move(source)), FNeighbourhood(neighbourhood) {}
+
+bool THybridBinarizer::hasBlackMatrix(int width, int height) noexcept {
+  return width >= kMinimumDimension && height >= kMinimumDimension;
+}
 
 std::unique_ptr<Common::TBitMatrix> THybridBinarizer::BlackMatrix() {
   const int width = Width();
   const int height = Height();
-  if (width < kMinimumDimension || height < kMinimumDimension) {
+  if (!hasBlackMatrix(width, height)) {
     return nullptr;
   }
   const std::span<const std::uint8_t> luminances = LuminanceSource().Matrix();
@@ -82,7 +86,7 @@ std::unique_ptr<Common::TBitMatrix> THybridBinarizer::BlackMatrix() {
 }
 
 std::unique_ptr<TBinarizer> THybridBinarizer::createBinarizer(TLuminanceSourcePtr source) const {
-  return std::make_unique<THybridBinarizer>(std::move(source));
+  return std::make_unique<THybridBinarizer>(std::move(source), FNeighbourhood);
 }
 
 void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminances, int subWidth,
@@ -94,6 +98,8 @@ void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminanc
   const int maxXOffset = width - kBlockSize;
   const int maxYOffset = height - kBlockSize;
   FBlackPoints.assign(blocksPerRow * static_cast<std::size_t>(subHeight), 0);
+  const bool markEdges = FNeighbourhood == TNeighbourhood::EdgeBlocks;
+  FHasEdge.assign(markEdges ? FBlackPoints.size() : 0, 0);
 
   for (int by = 0; by < subHeight; ++by) {
     const int yoffset = std::min(by << kBlockSizePower, maxYOffset);
@@ -140,6 +146,9 @@ void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminanc
         }
       }
       points[bx] = static_cast<std::uint8_t>(average);
+      if (markEdges && maximum - minimum > kMinDynamicRange) {
+        FHasEdge[static_cast<std::size_t>(by) * blocksPerRow + static_cast<std::size_t>(bx)] = 1;
+      }
     }
   }
 }
@@ -172,16 +181,26 @@ void THybridBinarizer::ThresholdBlocks(std::span<const std::uint8_t> luminances,
       for (int bx = 0; bx < subWidth; ++bx) {
         const int left = std::clamp(bx, 2, subWidth - 3);
         int sum = 0;
+        int edgeSum = 0;
+        int edgeCount = 0;
         for (int dy = -2; dy <= 2; ++dy) {
-          const std::uint8_t* points =
-              FBlackPoints.data() + static_cast<std::size_t>(top + dy) * blocksPerRow;
+          const std::size_t rowStart = static_cast<std::size_t>(top + dy) * blocksPerRow;
+          const std::uint8_t* points = FBlackPoints.data() + rowStart;
           for (int dx = -2; dx <= 2; ++dx) {
             sum += points[left + dx];
           }
+          if (!FHasEdge.empty()) {
+            const std::uint8_t* hasEdge = FHasEdge.data() + rowStart;
+            for (int dx = -2; dx <= 2; ++dx) {
+              edgeSum += hasEdge[left + dx] * points[left + dx];
+              edgeCount += hasEdge[left + dx];
+            }
+          }
         }
+        const int threshold = edgeCount > 0 ? edgeSum / edgeCount : sum / 25;
         const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
         std::fill_n(FThresholdRow.begin() + xoffset, kBlockSize,
-                    static_cast<std::uint8_t>(sum / 25));
+                    static_cast<std::uint8_t>(threshold));
       }
     }
 

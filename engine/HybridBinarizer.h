@@ -17,13 +17,29 @@ namespace tavoli {
 // members, reused between calls; one instance serves one thread at a time.
 class THybridBinarizer final : public TGlobalHistogramBinarizer {
  public:
-  explicit THybridBinarizer(TLuminanceSourcePtr source);
+  // Which blocks of the 5 × 5 neighbourhood make a block's threshold.
+  enum class TNeighbourhood {
+    // All 25; a flat light block counts with half its minimum, so next to a wide light area
+    // (a quiet zone, the paper around a label) the threshold drops and faint dark modules come
+    // out white.
+    AllBlocks,
+    // Only the blocks that hold an edge, so that the threshold stays halfway between the ink
+    // and the paper however much plain paper is near; a block with no such neighbour keeps the
+    // all-blocks threshold. For faint prints.
+    EdgeBlocks,
+  };
+
+  explicit THybridBinarizer(TLuminanceSourcePtr source,
+                            TNeighbourhood neighbourhood = TNeighbourhood::AllBlocks);
+
+  // Whether a width × height picture is large enough to have a black matrix.
+  [[nodiscard]] static bool hasBlackMatrix(int width, int height) noexcept;
 
   // A new black matrix on every call (the binary bitmap caches it), or nullptr for a picture
   // under 40 pixels in width or height.
   [[nodiscard]] std::unique_ptr<Common::TBitMatrix> BlackMatrix() override;
 
-  // A new THybridBinarizer over `source`.
+  // A new THybridBinarizer over `source`, with the same neighbourhood.
   [[nodiscard]] std::unique_ptr<TBinarizer> createBinarizer(
       TLuminanceSourcePtr source) const override;
 
@@ -33,8 +49,11 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   void ThresholdBlocks(std::span<const std::uint8_t> luminances, int subWidth, int subHeight,
                        int width, int height, Common::TBitMatrix& matrix);
 
+  TNeighbourhood FNeighbourhood;
   // One black point per block, block rows after each other.
   std::vector<std::uint8_t> FBlackPoints;
+  // Per block, 1 when its luminances span more than the minimum dynamic range (EdgeBlocks only).
+  std::vector<std::uint8_t> FHasEdge;
   // The threshold that decides each pixel of the current block row, by column.
   std::vector<std::uint8_t> FThresholdRow;
   // The current pixel row's bits before they are copied into the matrix.

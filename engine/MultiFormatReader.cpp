@@ -146,11 +146,20 @@ std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() c
   return formats;
 }
 
-std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(TBinaryBitmap& image) {
+std::unique_ptr<TReadResult> TMultiFormatReader::decodeOnly(
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts) {
+  return DecodeInternal(image, accepts);
+}
+
+std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts) {
   if (!readers) {
     return nullptr;
   }
   for (auto it = readers->begin(); it != readers->end(); ++it) {
+    if (accepts && !accepts(it->format)) {
+      continue;
+    }
     it->reader->reset();
     if (auto result = it->reader->decode(image, FHints)) {
       // The last successful format is tried first next time.

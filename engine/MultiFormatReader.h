@@ -37,6 +37,10 @@ class TMultiFormatReader final : public IReader {
   // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
                                                     TDecodeHints* hints) override;
+  // Decodes with the current hints, asking only the listed readers whose format `accepts`
+  // approves, in list order.
+  [[nodiscard]] std::unique_ptr<TReadResult> decodeOnly(
+      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts);
   // Builds the full list first when there is none yet, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
 
@@ -60,7 +64,8 @@ class TMultiFormatReader final : public IReader {
     std::unique_ptr<IReader> reader;
   };
 
-  [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(TBinaryBitmap& image);
+  [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(
+      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts = {});
 
   TReaderFactory FFactory;
   TDecodeHints* FHints = nullptr;

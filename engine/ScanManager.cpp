@@ -1,5 +1,7 @@
 #include "engine/ScanManager.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,13 @@
 #include "engine/RGBLuminanceSource.h"
 
 namespace tavoli {
+namespace {
+
+bool readsBlackMatrix(TBarcodeFormat format) {
+  return format == TBarcodeFormat::QR_CODE || format == TBarcodeFormat::DATA_MATRIX;
+}
+
+}  // namespace
 
 TScanManager::TScanManager(TBarcodeFormat format, std::unique_ptr<TDecodeHints> hints,
                            TReaderFactory factory)
@@ -45,18 +54,37 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
   // Every object built here is released on every path, exceptions included.
   const std::shared_ptr<const TLuminanceSource> source =
       TRGBLuminanceSource::CreateFromBitmap(pBitmapForScan);
-  std::unique_ptr<TReadResult> result;
-  {
-    THybridBinarizer binarizer(source);
+  const auto scanWith = [this](TLuminanceSourcePtr luminances,
+                               THybridBinarizer::TNeighbourhood neighbourhood) {
+    THybridBinarizer binarizer(std::move(luminances), neighbourhood);
     TBinaryBitmap image(&binarizer);
-    result = FMultiFormatReader->decode(image, true);
-  }
+    if (neighbourhood == THybridBinarizer::TNeighbourhood::AllBlocks) {
+      return FMultiFormatReader->decode(image, true);
+    }
+    // Only the black matrix differs from the first pass: the linear readers, which read
+    // rows binarized on their own, would see what they saw before.
+    return FMultiFormatReader->decodeOnly(image, readsBlackMatrix);
+  };
+  using enum THybridBinarizer::TNeighbourhood;
+  std::unique_ptr<TReadResult> result = scanWith(source, AllBlocks);
   if (!result && FEnableInversion) {
-    THybridBinarizer binarizer(source->invert());
-    TBinaryBitmap image(&binarizer);
-    result = FMultiFormatReader->decode(image, true);
+    result = scanWith(source->invert(), AllBlocks);
+  }
+  // A faint print loses its modules next to the paper's plain white, which pulls the usual
+  // thresholds down: one more pass of the matrix symbologies, with thresholds taken from the
+  // edges alone.
+  if (!result && hasMatrixReader() && THybridBinarizer::hasBlackMatrix(width, height)) {
+    result = scanWith(source, EdgeBlocks);
+    if (!result && FEnableInversion) {
+      result = scanWith(source->invert(), EdgeBlocks);
+    }
   }
   return result;
+}
+
+bool TScanManager::hasMatrixReader() const {
+  const std::optional<std::vector<TBarcodeFormat>> formats = FMultiFormatReader->readerFormats();
+  return formats && std::any_of(formats->begin(), formats->end(), readsBlackMatrix);
 }
 
 void TScanManager::setOnResultPoint(TResultPointCallback callback) {

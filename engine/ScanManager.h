@@ -28,7 +28,10 @@ class TScanManager final {
   TScanManager(const TScanManager&) = delete;
   TScanManager& operator=(const TScanManager&) = delete;
 
-  // The decoded result, or nullptr when nothing was read. A picture with a zero side, a side
+  // The decoded result, or nullptr when nothing was read. Reads the picture as it is, then (with
+  // ENABLE_INVERSION) inverted; when both fail and QR Code or Data Matrix is asked for, those
+  // readers try once more on a black matrix made for faint prints, again inverted when enabled.
+  // A picture with a zero side, a side
   // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing. Throws
   // what a reader throws for a symbol it cannot skip (EFormatException "Format exception").
   [[nodiscard]] std::unique_ptr<TReadResult> Scan(const Platform::TBitmap& pBitmapForScan);
@@ -48,6 +51,8 @@ class TScanManager final {
 
  private:
   void CreateMultiFormatReader(TReaderFactory factory);
+  // Whether QR Code or Data Matrix is among the formats asked for.
+  [[nodiscard]] bool hasMatrixReader() const;
 
   bool FEnableInversion = false;
   std::unique_ptr<TDecodeHints> FHints;

@@ -1,10 +1,13 @@
 #include "engine/Datamatrix/DataMatrixReader.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "engine/BarcodeFormat.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/Detector.h"
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/ResultMetaData.h"
 
 namespace tavoli::Datamatrix {
@@ -12,6 +15,11 @@ namespace {
 
 // The largest ECC 200 symbol is 144 modules a side.
 constexpr int kMaxDimension = 144;
+// Patches tried after the picture's centre. Each costs one detection and at most one decode,
+// tens of microseconds, so a cluttered picture stays cheap.
+constexpr std::size_t kMaxCandidates = 8;
+// The smallest starting box, the detector's own default.
+constexpr int kMinStartBox = 10;
 
 }  // namespace
 
@@ -34,13 +42,7 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDe
     }
     decoderResult = FDecoder.decode(*bits);
   } else {
-    const Internal::TDataMatrixDetector detector(*blackMatrix);
-    const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect();
-    if (!detectorResult) {
-      return nullptr;
-    }
-    decoderResult = FDecoder.decode(detectorResult->bits());
-    points = detectorResult->points();
+    decoderResult = detectAndDecode(*blackMatrix, points);
   }
   if (!decoderResult) {
     return nullptr;
@@ -56,6 +58,39 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDe
                         TResultMetaData::CreateStringMetadata(decoderResult->ECLevel()));
   }
   return result;
+}
+
+std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
+    const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points) {
+  const auto attempt =
+      [&](const Internal::TDataMatrixDetector& detector) -> std::unique_ptr<TDecoderResult> {
+    const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect();
+    if (!detectorResult) {
+      return nullptr;
+    }
+    std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits());
+    if (decoded) {
+      points = detectorResult->points();
+    }
+    return decoded;
+  };
+  if (std::unique_ptr<TDecoderResult> decoded =
+          attempt(Internal::TDataMatrixDetector(blackMatrix))) {
+    return decoded;
+  }
+  // The detector grows its box from one starting point, and a symbol held anywhere but the
+  // middle of a busy scene is never reached from the centre: start again inside each patch that
+  // looks like a module grid. The box starts well inside the patch so that its sides meet the
+  // symbol before anything around it.
+  for (const Internal::TSymbolCandidate& candidate :
+       Internal::findSymbolCandidates(blackMatrix, kMaxCandidates)) {
+    const Internal::TDataMatrixDetector detector(
+        blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
+    if (std::unique_ptr<TDecoderResult> decoded = attempt(detector)) {
+      return decoded;
+    }
+  }
+  return nullptr;
 }
 
 std::optional<Common::TBitMatrix> TDataMatrixReader::samplePureGrid(

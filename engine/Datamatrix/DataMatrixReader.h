@@ -37,6 +37,11 @@ class TDataMatrixReader final : public IReader {
       const Common::TBitMatrix& image);
 
  private:
+  // The symbol the detector finds in the middle of the picture, or else in one of the patches
+  // of the picture that look like a module grid; `points` receives the corners of the one read.
+  [[nodiscard]] std::unique_ptr<TDecoderResult> detectAndDecode(
+      const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points);
+
   [[nodiscard]] static bool pureModuleWidth(int firstDarkX, int firstDarkY,
                                             const Common::TBitMatrix& image, int& moduleSize);
 

@@ -160,6 +160,39 @@ TEST(THybridBinarizer, LargeDarkSquareStaysBlackInside) {
   EXPECT_EQ(binarizer.BlackMatrix()->ToString(), expected.ToString());
 }
 
+TEST(THybridBinarizer, EdgeBlocksKeepAFaintPatchWholeNextToPlainPaper) {
+  // Paper of 200 around a 48-pixel patch of 4-pixel squares of 150 and 200. Next to the paper,
+  // all blocks together give the patch's corner a threshold of (16 · 100 + 9 · 175) / 25 = 127,
+  // below its dark squares; its edge blocks alone give 175.
+  constexpr int kSide = 160;
+  Bytes values(kSide * kSide, 200);
+  for (int y = 56; y < 104; ++y) {
+    for (int x = 56; x < 104; ++x) {
+      if (((x - 56) / 4 + (y - 56) / 4) % 2 == 0) {
+        values[static_cast<std::size_t>(y * kSide + x)] = 150;
+      }
+    }
+  }
+  const auto matrixFor = [&](THybridBinarizer::TNeighbourhood neighbourhood) {
+    THybridBinarizer binarizer(graySource(values, kSide, kSide), neighbourhood);
+    EXPECT_EQ(dynamic_cast<THybridBinarizer&>(
+                  *binarizer.createBinarizer(graySource(values, kSide, kSide)))
+                  .BlackMatrix()
+                  ->ToString(),
+              binarizer.BlackMatrix()->ToString());
+    return binarizer.BlackMatrix();
+  };
+  const auto allBlocks = matrixFor(THybridBinarizer::TNeighbourhood::AllBlocks);
+  const auto edgeBlocks = matrixFor(THybridBinarizer::TNeighbourhood::EdgeBlocks);
+  EXPECT_FALSE(allBlocks->getBit(57, 57));
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool dark = values[static_cast<std::size_t>(y * kSide + x)] == 150;
+      ASSERT_EQ(edgeBlocks->getBit(x, y), dark) << x << "," << y;
+    }
+  }
+}
+
 TEST(THybridBinarizer, AgreesWithTheBlockByBlockMethod) {
   // Sizes off the 8-pixel grid make the last block row and column overlap their neighbours
   // (44 wide: six block columns, the last starting at x = 36).

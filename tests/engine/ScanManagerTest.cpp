@@ -1,6 +1,8 @@
 #include "engine/ScanManager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +92,69 @@ TEST(TScanManager, InversionRetryOnlyWhenEnabled) {
   EXPECT_EQ(result->format(), F::CODE_128);
   // A dark-on-light picture reads on the first attempt.
   EXPECT_NE(manager.Scan(squarePicture(100, 255, 0)), nullptr);
+}
+
+// Paper of luminance 200 with, from (56, 56) to (103, 103), a faint checkerboard of 4-pixel
+// squares of 150 and 200, dark at its top-left corner.
+TBitmap faintPatchPicture() {
+  TBitmap bitmap(160, 160);
+  for (int y = 0; y < 160; ++y) {
+    auto line = bitmap.ScanLine(y);
+    for (int x = 0; x < 160; ++x) {
+      const bool inPatch = x >= 56 && x < 104 && y >= 56 && y < 104;
+      const bool dark = inPatch && (((x - 56) / 4 + (y - 56) / 4) % 2) == 0;
+      for (int c = 0; c < 3; ++c) {
+        line[static_cast<std::size_t>(3 * x + c)] = dark ? 150 : 200;
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::vector<std::string> decodeCalls(const test::ReaderLog& log) {
+  std::vector<std::string> decodes;
+  std::copy_if(log.calls.begin(), log.calls.end(), std::back_inserter(decodes),
+               [](const std::string& call) { return call.starts_with("decode"); });
+  return decodes;
+}
+
+TEST(TScanManager, FaintPrintPassAsksTheMatrixReadersLast) {
+  const auto managerFor = [](std::vector<F> formats, const std::shared_ptr<test::ReaderLog>& log,
+                             test::FakeReader::Decide decide) {
+    auto hints = std::make_unique<TDecodeHints>();
+    hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::move(formats));
+    hints->put(TDecodeHintType::ENABLE_INVERSION);
+    return std::make_unique<TScanManager>(F::NONE, std::move(hints),
+                                          test::fakeFactory(log, std::move(decide)));
+  };
+  const TBitmap plain = squarePicture(100, 255, 255);
+  {
+    auto log = std::make_shared<test::ReaderLog>();
+    EXPECT_EQ(managerFor({F::CODE_128, F::QR_CODE}, log, {})->Scan(plain), nullptr);
+    EXPECT_EQ(decodeCalls(*log),
+              (std::vector<std::string>{"decode CODE_128", "decode QR_CODE", "decode CODE_128",
+                                        "decode QR_CODE", "decode QR_CODE", "decode QR_CODE"}));
+  }
+  {
+    // Without a matrix reader there is no third pass.
+    auto log = std::make_shared<test::ReaderLog>();
+    EXPECT_EQ(managerFor({F::CODE_128}, log, {})->Scan(plain), nullptr);
+    EXPECT_EQ(decodeCalls(*log), (std::vector<std::string>(2, "decode CODE_128")));
+  }
+  {
+    // The faint patch's corner square is lost next to the plain paper on the first pass and
+    // kept on the third.
+    auto log = std::make_shared<test::ReaderLog>();
+    const auto cornerSquareDark = [](F format, TBinaryBitmap& image, TDecodeHints*) {
+      const Common::TBitMatrix* matrix = image.BlackMatrix();
+      return matrix != nullptr && matrix->getBit(57, 57) ? test::resultFor(format) : nullptr;
+    };
+    const auto result =
+        managerFor({F::CODE_128, F::QR_CODE}, log, cornerSquareDark)->Scan(faintPatchPicture());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->format(), F::QR_CODE);
+    EXPECT_EQ(decodeCalls(*log).size(), 5u);
+  }
 }
 
 TEST(TScanManager, PicturesOutsideTheLimitsReadAsNothingWithoutAskingReaders) {

@@ -36,6 +36,11 @@ std::string TDataMatrixDetector::TResultPointsAndTransitions::ToString() const {
 TDataMatrixDetector::TDataMatrixDetector(const Common::TBitMatrix& image)
     : Fimage(&image), FrectangleDetector(Common::Detector::TWhiteRectangleDetector::New(&image)) {}
 
+TDataMatrixDetector::TDataMatrixDetector(const Common::TBitMatrix& image, int initSize, int x,
+                                         int y)
+    : Fimage(&image),
+      FrectangleDetector(Common::Detector::TWhiteRectangleDetector::New(&image, initSize, x, y)) {}
+
 std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
   if (!FrectangleDetector) {
     return nullptr;

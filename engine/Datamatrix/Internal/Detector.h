@@ -31,6 +31,10 @@ class TDataMatrixDetector final {
 
   explicit TDataMatrixDetector(const Common::TBitMatrix& image);
 
+  // One that looks for the dark object around (x, y), from a starting box of initSize, instead
+  // of the picture's centre.
+  TDataMatrixDetector(const Common::TBitMatrix& image, int initSize, int x, int y);
+
   TDataMatrixDetector(const TDataMatrixDetector&) = delete;
   TDataMatrixDetector& operator=(const TDataMatrixDetector&) = delete;
 

@@ -88,6 +88,33 @@ TEST(TDataMatrixReader, ReadsSymbolsTurnedByAnyAngle) {
   }
 }
 
+TEST(TDataMatrixReader, ReadsASymbolAwayFromTheCentreOfABusyPicture) {
+  // The middle of the picture holds a dark block crossed by rules that run to the edges, so the
+  // search from the centre fails; the symbol sits in a corner.
+  Common::TBitMatrix picture(480, 360);
+  picture.setRegion(200, 140, 80, 80);
+  picture.setRegion(0, 178, 480, 3);
+  picture.setRegion(238, 0, 3, 360);
+  const Common::TBitMatrix symbol =
+      test::renderDataMatrix(test::buildDataMatrixForText(18, 18, "in the corner"), 4, 2);
+  const int left = 360;
+  const int top = 230;
+  for (int y = 0; y < symbol.height(); ++y) {
+    for (int x = 0; x < symbol.width(); ++x) {
+      picture.setBit(left + x, top + y, symbol.getBit(x, y));
+    }
+  }
+
+  const auto result = readPicture(picture);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->text(), "in the corner");
+  ASSERT_EQ(result->resultPoints().size(), 4u);
+  for (const IResultPointPtr& point : result->resultPoints()) {
+    EXPECT_GE(point->x(), left);
+    EXPECT_GE(point->y(), top);
+  }
+}
+
 TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
   // ASCII "A", then Base 256 latch, length 2 and the bytes 0xE9, 0x41, each randomised for its
   // position (ISO/IEC 16022 Annex B).

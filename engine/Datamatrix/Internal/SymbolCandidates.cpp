@@ -1,0 +1,164 @@
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace tavoli::Datamatrix::Internal {
+namespace {
+
+constexpr int kCellShift = 3;  // 8 × 8 pixels: one byte of a matrix word
+constexpr int kCellSide = 1 << kCellShift;
+constexpr int kCellsPerWord = 32 / kCellSide;
+// Colour changes a cell needs in each direction. A module grid gives about one change per two
+// modules along any line, so even 8-pixel modules leave a few in an 8 × 8 cell.
+constexpr int kMinChanges = 2;
+// A patch smaller than this cannot hold a symbol's 10 × 10 modules at two pixels or more.
+constexpr int kMinCells = 6;
+// The widest ECC 200 rectangle is 16 × 48 modules, three to one.
+constexpr int kMaxAspect = 4;
+
+struct TPatch {
+  int cells = 0;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Colour changes per cell: along the rows (a pixel and its right neighbour) and down the columns
+// (a pixel and the one below).
+struct TCellChanges {
+  std::vector<std::uint16_t> across;
+  std::vector<std::uint16_t> down;
+};
+
+TCellChanges countChanges(const Common::TBitMatrix& image, int cellsX, int cellsY) {
+  const int width = image.width();
+  const int height = image.height();
+  const int rowSize = image.rowSize();
+  const std::span<const std::uint32_t> bits = image.bits();
+  const auto cellCount = static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY);
+  TCellChanges changes{std::vector<std::uint16_t>(cellCount),
+                       std::vector<std::uint16_t>(cellCount)};
+  for (int y = 0; y < cellsY * kCellSide; ++y) {
+    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(rowSize);
+    const bool hasNext = y + 1 < height;
+    const std::size_t cellRow =
+        static_cast<std::size_t>(y >> kCellShift) * static_cast<std::size_t>(cellsX);
+    for (int w = 0; w < rowSize && w * kCellsPerWord < cellsX; ++w) {
+      const std::uint32_t word = bits[rowStart + static_cast<std::size_t>(w)];
+      const std::uint32_t following =
+          w + 1 < rowSize ? bits[rowStart + static_cast<std::size_t>(w) + 1] : 0u;
+      // Bit i: pixel 32w + i differs from pixel 32w + i + 1. The last pixel of the row has no
+      // right neighbour, only padding.
+      std::uint32_t across = word ^ ((word >> 1) | (following << 31));
+      const int lastComparable = width - 1 - 32 * w;
+      if (lastComparable < 32) {
+        across &= lastComparable > 0 ? (1u << lastComparable) - 1u : 0u;
+      }
+      const std::uint32_t down =
+          hasNext
+              ? word ^
+                    bits[rowStart + static_cast<std::size_t>(rowSize) + static_cast<std::size_t>(w)]
+              : 0u;
+      for (int b = 0; b < kCellsPerWord; ++b) {
+        const int cellX = w * kCellsPerWord + b;
+        if (cellX >= cellsX) {
+          break;
+        }
+        const int shift = b * kCellSide;
+        const std::size_t cell = cellRow + static_cast<std::size_t>(cellX);
+        changes.across[cell] = static_cast<std::uint16_t>(changes.across[cell] +
+                                                          std::popcount((across >> shift) & 0xFFu));
+        changes.down[cell] =
+            static_cast<std::uint16_t>(changes.down[cell] + std::popcount((down >> shift) & 0xFFu));
+      }
+    }
+  }
+  return changes;
+}
+
+// Gathers the busy cells that touch `seed` (8-connected) into one patch, marking them taken.
+// An explicit stack keeps the depth independent of the picture's content.
+TPatch gatherPatch(std::vector<std::uint8_t>& busy, int cellsX, int cellsY, int seed,
+                   std::vector<int>& stack) {
+  TPatch patch{0, seed % cellsX, seed / cellsX, seed % cellsX, seed / cellsX};
+  busy[static_cast<std::size_t>(seed)] = 0;
+  stack.assign(1, seed);
+  while (!stack.empty()) {
+    const int cell = stack.back();
+    stack.pop_back();
+    const int cx = cell % cellsX;
+    const int cy = cell / cellsX;
+    ++patch.cells;
+    patch.left = std::min(patch.left, cx);
+    patch.right = std::max(patch.right, cx);
+    patch.top = std::min(patch.top, cy);
+    patch.bottom = std::max(patch.bottom, cy);
+    for (int ny = std::max(cy - 1, 0); ny <= std::min(cy + 1, cellsY - 1); ++ny) {
+      for (int nx = std::max(cx - 1, 0); nx <= std::min(cx + 1, cellsX - 1); ++nx) {
+        const int neighbour = ny * cellsX + nx;
+        if (busy[static_cast<std::size_t>(neighbour)] != 0) {
+          busy[static_cast<std::size_t>(neighbour)] = 0;
+          stack.push_back(neighbour);
+        }
+      }
+    }
+  }
+  return patch;
+}
+
+bool couldHoldSymbol(const TPatch& patch) {
+  const int w = patch.right - patch.left + 1;
+  const int h = patch.bottom - patch.top + 1;
+  // Busy cells should fill a fair share of the box: a symbol is a solid block, a line of text
+  // or a fence of rules is not.
+  return patch.cells >= kMinCells && std::max(w, h) <= kMaxAspect * std::min(w, h) &&
+         patch.cells * 5 >= w * h * 2;
+}
+
+}  // namespace
+
+std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
+                                                   std::size_t maxCount) {
+  const int cellsX = image.width() >> kCellShift;
+  const int cellsY = image.height() >> kCellShift;
+  if (cellsX == 0 || cellsY == 0 || maxCount == 0) {
+    return {};
+  }
+  const TCellChanges changes = countChanges(image, cellsX, cellsY);
+  std::vector<std::uint8_t> busy(changes.across.size());
+  for (std::size_t i = 0; i < busy.size(); ++i) {
+    busy[i] = changes.across[i] >= kMinChanges && changes.down[i] >= kMinChanges ? 1 : 0;
+  }
+
+  std::vector<TPatch> patches;
+  std::vector<int> stack;
+  for (int cell = 0; cell < cellsX * cellsY; ++cell) {
+    if (busy[static_cast<std::size_t>(cell)] != 0) {
+      const TPatch patch = gatherPatch(busy, cellsX, cellsY, cell, stack);
+      if (couldHoldSymbol(patch)) {
+        patches.push_back(patch);
+      }
+    }
+  }
+  // Largest first; among equals, the one met first in reading order.
+  std::stable_sort(patches.begin(), patches.end(),
+                   [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
+  if (patches.size() > maxCount) {
+    patches.resize(maxCount);
+  }
+
+  std::vector<TSymbolCandidate> candidates;
+  candidates.reserve(patches.size());
+  for (const TPatch& patch : patches) {
+    const int w = patch.right - patch.left + 1;
+    const int h = patch.bottom - patch.top + 1;
+    candidates.push_back({(patch.left * 2 + w) * kCellSide / 2, (patch.top * 2 + h) * kCellSide / 2,
+                          std::min(w, h) * kCellSide});
+  }
+  return candidates;
+}
+
+}  // namespace tavoli::Datamatrix::Internal

@@ -1,0 +1,28 @@
+// Places in the black matrix where a Data Matrix symbol may stand away from the picture's
+// centre: patches dense with colour changes both along the rows and down the columns.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/Common/BitMatrix.h"
+
+namespace tavoli::Datamatrix::Internal {
+
+// One patch of busy cells: its centre and the shorter side of its bounding box, in pixels.
+struct TSymbolCandidate {
+  int x;
+  int y;
+  int size;
+};
+
+// At most maxCount candidates, the largest patch first. The matrix is cut into 8 × 8 cells; a
+// cell is busy when at least a few of its pixels differ from their right neighbour and a few
+// from the one below (a module grid does both; bars, rules and edges do one). Busy cells that
+// touch, diagonals included, form a patch; patches too small, too thin or too sparse for a
+// symbol are dropped. The work is a few word operations per 32 pixels and one pass over the
+// cells, whatever the picture holds.
+[[nodiscard]] std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
+                                                                 std::size_t maxCount);
+
+}  // namespace tavoli::Datamatrix::Internal

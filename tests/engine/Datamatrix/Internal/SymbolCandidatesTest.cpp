@@ -1,0 +1,77 @@
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/Common/BitMatrix.h"
+#include "tests/support/DataMatrixSymbols.h"
+
+namespace tavoli::Datamatrix::Internal {
+namespace {
+
+// Copies `picture`'s dark pixels into `canvas` with its top-left corner at (left, top).
+void paste(Common::TBitMatrix& canvas, const Common::TBitMatrix& picture, int left, int top) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.getBit(x, y)) {
+        canvas.setBit(left + x, top + y, true);
+      }
+    }
+  }
+}
+
+TEST(FindSymbolCandidates, FindsAModuleGridAmongBarsAndRules) {
+  Common::TBitMatrix canvas(400, 300);
+  // Bars of a linear symbol (changes along the rows only) and rules across the whole picture
+  // (one change each way per line) are no module grid.
+  for (int x = 220; x < 380; x += 6) {
+    canvas.setRegion(x, 40, 3, 120);
+  }
+  canvas.setRegion(0, 200, 400, 2);
+  canvas.setRegion(150, 0, 2, 300);
+  const Common::TBitMatrix symbol =
+      test::renderDataMatrix(test::buildDataMatrixForText(20, 20, "off the centre"), 4, 0);
+  paste(canvas, symbol, 30, 100);  // 80 × 80 pixels, centre (70, 140)
+
+  const std::vector<TSymbolCandidate> candidates = findSymbolCandidates(canvas, 8);
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_LE(std::abs(candidates[0].x - 70), 8);
+  EXPECT_LE(std::abs(candidates[0].y - 140), 8);
+  EXPECT_GE(candidates[0].size, 56);
+  EXPECT_LE(candidates[0].size, 88);
+}
+
+TEST(FindSymbolCandidates, LargestPatchFirstAndNoMoreThanAsked) {
+  Common::TBitMatrix canvas(400, 200);
+  paste(canvas, test::renderDataMatrix(test::buildDataMatrixForText(12, 12, "small"), 4, 0), 20,
+        60);
+  paste(canvas,
+        test::renderDataMatrix(test::buildDataMatrixForText(24, 24, "the larger one"), 5, 0), 220,
+        30);
+
+  const std::vector<TSymbolCandidate> both = findSymbolCandidates(canvas, 8);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_GT(both[0].x, 200);
+  EXPECT_LT(both[1].x, 200);
+  const std::vector<TSymbolCandidate> one = findSymbolCandidates(canvas, 1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].x, both[0].x);
+}
+
+TEST(FindSymbolCandidates, NothingInPlainOrTinyPictures) {
+  EXPECT_TRUE(findSymbolCandidates(Common::TBitMatrix(120, 90), 8).empty());
+  Common::TBitMatrix dark(120, 90);
+  dark.setRegion(0, 0, 120, 90);
+  EXPECT_TRUE(findSymbolCandidates(dark, 8).empty());
+  // Less than one cell high: no cell to count in.
+  Common::TBitMatrix strip(200, 7);
+  for (int x = 0; x < 200; x += 2) {
+    strip.setRegion(x, (x / 2) % 7, 1, 1);
+  }
+  EXPECT_TRUE(findSymbolCandidates(strip, 8).empty());
+  EXPECT_TRUE(findSymbolCandidates(Common::TBitMatrix(64, 64), 0).empty());
+}
+
+}  // namespace
+}  // namespace tavoli::Datamatrix::Internal
