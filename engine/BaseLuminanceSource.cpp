@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/DiagonalTurn.h"
 #include "engine/Exceptions.h"
 #include "engine/InvertedLuminanceSource.h"
 
@@ -107,6 +108,13 @@ TLuminanceSourcePtr TBaseLuminanceSource::rotateCounterClockwise() const {
     }
   }
   return CreateLuminanceSource(std::move(rotated), Height(), Width());
+}
+
+TLuminanceSourcePtr TBaseLuminanceSource::rotateCounterClockwise45() const {
+  const TDiagonalTurn turn(Width(), Height());
+  std::vector<std::uint8_t> turned(static_cast<std::size_t>(turn.pixels()));
+  turn.turn(luminances.data(), turned.data(), 255);
+  return CreateLuminanceSource(std::move(turned), turn.side(), turn.side());
 }
 
 }  // namespace tavoli

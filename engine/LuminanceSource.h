@@ -54,8 +54,9 @@ class TLuminanceSource : public std::enable_shared_from_this<TLuminanceSource> {
   // "This luminance source does not support rotation." unless overridden.
   [[nodiscard]] virtual TLuminanceSourcePtr rotateCounterClockwise() const;
 
-  // Throws ENotImplementedException "This luminance source does not support rotation by 45
-  // degrees." unless overridden (no source here overrides it).
+  // The picture turned counter-clockwise by 45 degrees. Throws ENotImplementedException "This
+  // luminance source does not support rotation by 45 degrees." unless overridden (the
+  // array-backed sources do).
   [[nodiscard]] virtual TLuminanceSourcePtr rotateCounterClockwise45() const;
 
   // A coarse picture: per pixel "#" below 64, "+" below 128, "." below 192, else a space; each

@@ -147,12 +147,12 @@ std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() c
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decodeOnly(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts) {
-  return DecodeInternal(image, accepts);
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
+  return DecodeInternal(image, accepts, hints);
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
   if (!readers) {
     return nullptr;
   }
@@ -161,7 +161,7 @@ std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
       continue;
     }
     it->reader->reset();
-    if (auto result = it->reader->decode(image, FHints)) {
+    if (auto result = it->reader->decode(image, hints != nullptr ? hints : FHints)) {
       // The last successful format is tried first next time.
       std::rotate(readers->begin(), it, std::next(it));
       return result;

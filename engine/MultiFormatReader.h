@@ -37,10 +37,11 @@ class TMultiFormatReader final : public IReader {
   // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
                                                     TDecodeHints* hints) override;
-  // Decodes with the current hints, asking only the listed readers whose format `accepts`
-  // approves, in list order.
+  // Asks only the listed readers whose format `accepts` approves, in list order, with `hints`
+  // for this call alone (nullptr: the current hints); the stored hints do not change.
   [[nodiscard]] std::unique_ptr<TReadResult> decodeOnly(
-      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts);
+      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
+      TDecodeHints* hints = nullptr);
   // Builds the full list first when there is none yet, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
 
@@ -65,7 +66,8 @@ class TMultiFormatReader final : public IReader {
   };
 
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(
-      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts = {});
+      TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts = {},
+      TDecodeHints* hints = nullptr);
 
   TReaderFactory FFactory;
   TDecodeHints* FHints = nullptr;

@@ -6,14 +6,26 @@
 #include <vector>
 
 #include "engine/BinaryBitmap.h"
+#include "engine/DiagonalTurn.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"
+#include "engine/ResultMetaData.h"
+#include "engine/ResultPointImplementation.h"
 
 namespace tavoli {
 namespace {
 
 bool readsBlackMatrix(TBarcodeFormat format) {
   return format == TBarcodeFormat::QR_CODE || format == TBarcodeFormat::DATA_MATRIX;
+}
+
+bool readsRows(TBarcodeFormat format) {
+  return !readsBlackMatrix(format);
+}
+
+IResultPointPtr pointInOriginal(const TDiagonalTurn& turn, const IResultPoint& point) {
+  const TDiagonalTurn::TPoint original = turn.toOriginal(point.x(), point.y());
+  return TResultPointHelpers::CreateResultPoint(original.x, original.y);
 }
 
 }  // namespace
@@ -79,12 +91,68 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
       result = scanWith(source->invert(), EdgeBlocks);
     }
   }
+  // Rows of the picture cross a linear symbol printed at 45 degrees too obliquely to read it.
+  if (!result && FHints->contains(TDecodeHintType::TRY_HARDER) && hasLinearReader()) {
+    result = scanDiagonally(*source);
+  }
   return result;
 }
 
 bool TScanManager::hasMatrixReader() const {
   const std::optional<std::vector<TBarcodeFormat>> formats = FMultiFormatReader->readerFormats();
   return formats && std::any_of(formats->begin(), formats->end(), readsBlackMatrix);
+}
+
+bool TScanManager::hasLinearReader() const {
+  const std::optional<std::vector<TBarcodeFormat>> formats = FMultiFormatReader->readerFormats();
+  return formats && std::any_of(formats->begin(), formats->end(), readsRows);
+}
+
+std::unique_ptr<TReadResult> TScanManager::scanDiagonally(const TLuminanceSource& source) {
+  const TDiagonalTurn turn(source.Width(), source.Height());
+  // The canvas is up to twice the picture: it must fit the same limits.
+  if (turn.side() > Platform::kMaxPictureSide ||
+      !Platform::pictureSizeAcceptable(turn.side(), turn.side(), FMaxPixels)) {
+    return nullptr;
+  }
+  // The readers see the turned picture: the points they report are mapped back before they
+  // reach the callback, through a copy of the hints (the stored ones stay as they are).
+  std::optional<TDecodeHints> mappedHints;
+  if (FResultPointEvent) {
+    mappedHints = *FHints;
+    mappedHints->put(TDecodeHintType::NEED_RESULT_POINT_CALLBACK,
+                     std::make_shared<TResultPointEventObject>(
+                         [&turn, event = FResultPointEvent](const IResultPointPtr& point) {
+                           if (point) {
+                             event(pointInOriginal(turn, *point));
+                           }
+                         }));
+  }
+  THybridBinarizer binarizer(source.rotateCounterClockwise45());
+  TBinaryBitmap image(&binarizer);
+  std::unique_ptr<TReadResult> result =
+      FMultiFormatReader->decodeOnly(image, readsRows, mappedHints ? &*mappedHints : nullptr);
+  if (!result) {
+    return nullptr;
+  }
+  std::vector<IResultPointPtr> points;
+  points.reserve(result->resultPoints().size());
+  for (const IResultPointPtr& point : result->resultPoints()) {
+    points.push_back(point ? pointInOriginal(turn, *point) : point);
+  }
+  result->setResultPoints(std::move(points));
+  // The picture was turned 45 degrees counter-clockwise, so the symbol lies 315 degrees further.
+  int orientation = 0;
+  if (const TResultMetaData* meta = result->ResultMetaData(); meta != nullptr) {
+    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
+      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
+        orientation = static_cast<int>(std::int64_t{value->Value()} % 360);
+      }
+    }
+  }
+  result->putMetadata(TResultMetadataType::ORIENTATION,
+                      TResultMetaData::CreateIntegerMetadata((orientation + 315) % 360));
+  return result;
 }
 
 void TScanManager::setOnResultPoint(TResultPointCallback callback) {

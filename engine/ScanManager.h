@@ -6,6 +6,7 @@
 
 #include "engine/BarcodeFormat.h"
 #include "engine/DecodeHints.h"
+#include "engine/LuminanceSource.h"
 #include "engine/MultiFormatReader.h"
 #include "engine/Platform/Bitmap.h"
 #include "engine/ReadResult.h"
@@ -31,6 +32,9 @@ class TScanManager final {
   // The decoded result, or nullptr when nothing was read. Reads the picture as it is, then (with
   // ENABLE_INVERSION) inverted; when both fail and QR Code or Data Matrix is asked for, those
   // readers try once more on a black matrix made for faint prints, again inverted when enabled.
+  // With TRY_HARDER, the linear readers last read the picture turned by 45 degrees (their own
+  // quarter turn then covers −45): the result's points are mapped back and ORIENTATION counts
+  // the turn.
   // A picture with a zero side, a side
   // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing. Throws
   // what a reader throws for a symbol it cannot skip (EFormatException "Format exception").
@@ -53,6 +57,11 @@ class TScanManager final {
   void CreateMultiFormatReader(TReaderFactory factory);
   // Whether QR Code or Data Matrix is among the formats asked for.
   [[nodiscard]] bool hasMatrixReader() const;
+  // Whether a linear symbology is among the formats asked for.
+  [[nodiscard]] bool hasLinearReader() const;
+  // The linear readers on the picture turned by 45 degrees, points mapped back; nullptr when
+  // nothing is read or the turned picture would exceed the size limits.
+  [[nodiscard]] std::unique_ptr<TReadResult> scanDiagonally(const TLuminanceSource& source);
 
   bool FEnableInversion = false;
   std::unique_ptr<TDecodeHints> FHints;

@@ -48,12 +48,6 @@ TEST(TInvertedLuminanceSource, DerivedViewsStayInverted) {
   EXPECT_TRUE(inverted->RotateSupported());
   EXPECT_EQ(matrixOf(*inverted->crop(1, 0, 2, 2)), (Bytes{245, 235, 215, 205}));
   EXPECT_EQ(matrixOf(*inverted->rotateCounterClockwise()), (Bytes{235, 205, 245, 215, 255, 225}));
-  try {
-    (void)inverted->rotateCounterClockwise45();
-    ADD_FAILURE() << "no exception";
-  } catch (const ENotImplementedException& e) {
-    EXPECT_STREQ(e.what(), "This luminance source does not support rotation by 45 degrees.");
-  }
 }
 
 TEST(TInvertedLuminanceSource, RefusesANullDelegate) {

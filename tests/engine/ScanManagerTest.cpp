@@ -1,6 +1,7 @@
 #include "engine/ScanManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -13,8 +14,10 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/BitArray.h"
 #include "engine/Common/BitMatrix.h"
+#include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
 #include "tests/support/FakeReader.h"
+#include "tests/support/LinearSymbols.h"
 
 namespace tavoli {
 namespace {
@@ -154,6 +157,76 @@ TEST(TScanManager, FaintPrintPassAsksTheMatrixReadersLast) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->format(), F::QR_CODE);
     EXPECT_EQ(decodeCalls(*log).size(), 5u);
+  }
+}
+
+// A white size × size picture holding `modules` (2 pixels each, bars 60 pixels long) centred
+// on the picture and running along (dx, dy), a unit diagonal.
+TBitmap diagonalSymbol(const std::string& modules, int size, float dx, float dy) {
+  TBitmap bitmap(size, size);
+  const float centre = static_cast<float>(size) / 2.0f;
+  const float halfLength = static_cast<float>(modules.size());  // 2 pixels a module, halved
+  for (int y = 0; y < size; ++y) {
+    auto line = bitmap.ScanLine(y);
+    for (int x = 0; x < size; ++x) {
+      const float px = static_cast<float>(x) + 0.5f - centre;
+      const float py = static_cast<float>(y) + 0.5f - centre;
+      const float along = px * dx + py * dy + halfLength;
+      const float across = px * dy - py * dx;
+      const bool dark = along >= 0.0f && along < 2.0f * halfLength && std::abs(across) < 30.0f &&
+                        modules[static_cast<std::size_t>(along / 2.0f)] == '1';
+      for (int c = 0; c < 3; ++c) {
+        line[static_cast<std::size_t>(3 * x + c)] = dark ? 20 : 235;
+      }
+    }
+  }
+  return bitmap;
+}
+
+TEST(TScanManager, TryHarderReadsLinearSymbolsOnTheDiagonals) {
+  // zint's Code 128 modules for "Hello".
+  const std::string modules = test::modulesFromHex("D2 18 A2 C8 65 0C A1 1E B2 86 3A C");
+  const float d = 1.0f / std::sqrt(2.0f);
+
+  struct Case {
+    const char* name;
+    float dx;
+    float dy;
+  };
+
+  for (const Case& c : {Case{"down and right", d, d}, Case{"up and right", d, -d}}) {
+    SCOPED_TRACE(c.name);
+    const TBitmap picture = diagonalSymbol(modules, 240, c.dx, c.dy);
+    TScanManager plain(F::NONE, nullptr);
+    EXPECT_EQ(plain.Scan(picture), nullptr);
+
+    auto hints = std::make_unique<TDecodeHints>();
+    hints->put(TDecodeHintType::TRY_HARDER);
+    TScanManager manager(F::NONE, std::move(hints));
+    std::vector<IResultPointPtr> seen;
+    manager.setOnResultPoint([&seen](const IResultPointPtr& point) { seen.push_back(point); });
+    const auto result = manager.Scan(picture);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "Hello");
+    EXPECT_EQ(result->format(), F::CODE_128);
+    // Points come back in the picture's own frame: on the symbol's axis, within its length.
+    ASSERT_EQ(result->resultPoints().size(), 2u);
+    std::vector<IResultPointPtr> points = result->resultPoints();
+    // The second symbol reads as a mirrored row, which reports no points as it goes.
+    if (c.dy > 0) {
+      ASSERT_FALSE(seen.empty());
+      points.push_back(seen.front());
+    }
+    for (const IResultPointPtr& point : points) {
+      const float px = point->x() + 0.5f - 120.0f;
+      const float py = point->y() + 0.5f - 120.0f;
+      EXPECT_LT(std::abs(px * c.dy - py * c.dx), 31.0f);
+      EXPECT_LE(std::abs(px * c.dx + py * c.dy), static_cast<float>(modules.size()) + 2.0f);
+    }
+    const auto* orientation = dynamic_cast<const TIntegerMetadata*>(
+        result->ResultMetaData()->at(TResultMetadataType::ORIENTATION).get());
+    ASSERT_NE(orientation, nullptr);
+    EXPECT_EQ(orientation->Value(), c.dy > 0 ? 315 : 225);
   }
 }
 
