@@ -85,6 +85,23 @@ std::unique_ptr<Common::TBitMatrix> THybridBinarizer::BlackMatrix() {
   return matrix;
 }
 
+bool THybridBinarizer::GetBlackRow(int y, Common::TBitArray& row) {
+  if (FNeighbourhood == TNeighbourhood::AllBlocks) {
+    return TGlobalHistogramBinarizer::GetBlackRow(y, row);
+  }
+  if (!FRowMatrix) {
+    FRowMatrix = BlackMatrix();
+    if (!FRowMatrix) {
+      return TGlobalHistogramBinarizer::GetBlackRow(y, row);
+    }
+  }
+  if (y < 0 || y >= FRowMatrix->height()) {
+    return false;
+  }
+  FRowMatrix->getRow(y, row);
+  return true;
+}
+
 std::unique_ptr<TBinarizer> THybridBinarizer::createBinarizer(TLuminanceSourcePtr source) const {
   return std::make_unique<THybridBinarizer>(std::move(source), FNeighbourhood);
 }

@@ -39,6 +39,10 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   // under 40 pixels in width or height.
   [[nodiscard]] std::unique_ptr<Common::TBitMatrix> BlackMatrix() override;
 
+  // With AllBlocks, the histogram row of the base class. With EdgeBlocks, row y of the black
+  // matrix (built once per binarizer): the same thresholds serve the linear readers.
+  [[nodiscard]] bool GetBlackRow(int y, Common::TBitArray& row) override;
+
   // A new THybridBinarizer over `source`, with the same neighbourhood.
   [[nodiscard]] std::unique_ptr<TBinarizer> createBinarizer(
       TLuminanceSourcePtr source) const override;
@@ -58,6 +62,8 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   std::vector<std::uint8_t> FThresholdRow;
   // The current pixel row's bits before they are copied into the matrix.
   Common::TBitArray FRowBits;
+  // The matrix the EdgeBlocks rows come from.
+  std::unique_ptr<Common::TBitMatrix> FRowMatrix;
 };
 
 }  // namespace tavoli

@@ -15,12 +15,8 @@
 namespace tavoli {
 namespace {
 
-bool readsBlackMatrix(TBarcodeFormat format) {
-  return format == TBarcodeFormat::QR_CODE || format == TBarcodeFormat::DATA_MATRIX;
-}
-
 bool readsRows(TBarcodeFormat format) {
-  return !readsBlackMatrix(format);
+  return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
 }
 
 IResultPointPtr pointInOriginal(const TDiagonalTurn& turn, const IResultPoint& point) {
@@ -70,12 +66,7 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
                                THybridBinarizer::TNeighbourhood neighbourhood) {
     THybridBinarizer binarizer(std::move(luminances), neighbourhood);
     TBinaryBitmap image(&binarizer);
-    if (neighbourhood == THybridBinarizer::TNeighbourhood::AllBlocks) {
-      return FMultiFormatReader->decode(image, true);
-    }
-    // Only the black matrix differs from the first pass: the linear readers, which read
-    // rows binarized on their own, would see what they saw before.
-    return FMultiFormatReader->decodeOnly(image, readsBlackMatrix);
+    return FMultiFormatReader->decode(image, true);
   };
   using enum THybridBinarizer::TNeighbourhood;
   std::unique_ptr<TReadResult> result = scanWith(source, AllBlocks);
@@ -83,9 +74,9 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
     result = scanWith(source->invert(), AllBlocks);
   }
   // A faint print loses its modules next to the paper's plain white, which pulls the usual
-  // thresholds down: one more pass of the matrix symbologies, with thresholds taken from the
-  // edges alone.
-  if (!result && hasMatrixReader() && THybridBinarizer::hasBlackMatrix(width, height)) {
+  // thresholds down, and a row's histogram is ruled by whatever else the row crosses: one more
+  // pass with local thresholds taken from the edges alone, for the rows as well as the matrix.
+  if (!result && THybridBinarizer::hasBlackMatrix(width, height)) {
     result = scanWith(source, EdgeBlocks);
     if (!result && FEnableInversion) {
       result = scanWith(source->invert(), EdgeBlocks);
@@ -96,11 +87,6 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
     result = scanDiagonally(*source);
   }
   return result;
-}
-
-bool TScanManager::hasMatrixReader() const {
-  const std::optional<std::vector<TBarcodeFormat>> formats = FMultiFormatReader->readerFormats();
-  return formats && std::any_of(formats->begin(), formats->end(), readsBlackMatrix);
 }
 
 bool TScanManager::hasLinearReader() const {

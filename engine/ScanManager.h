@@ -30,8 +30,8 @@ class TScanManager final {
   TScanManager& operator=(const TScanManager&) = delete;
 
   // The decoded result, or nullptr when nothing was read. Reads the picture as it is, then (with
-  // ENABLE_INVERSION) inverted; when both fail and QR Code or Data Matrix is asked for, those
-  // readers try once more on a black matrix made for faint prints, again inverted when enabled.
+  // ENABLE_INVERSION) inverted; when both fail, once more binarized for faint prints (local
+  // thresholds from the edges alone, rows included), again inverted when enabled.
   // With TRY_HARDER, the linear readers last read the picture turned by 45 degrees (their own
   // quarter turn then covers −45): the result's points are mapped back and ORIENTATION counts
   // the turn.
@@ -55,8 +55,6 @@ class TScanManager final {
 
  private:
   void CreateMultiFormatReader(TReaderFactory factory);
-  // Whether QR Code or Data Matrix is among the formats asked for.
-  [[nodiscard]] bool hasMatrixReader() const;
   // Whether a linear symbology is among the formats asked for.
   [[nodiscard]] bool hasLinearReader() const;
   // The linear readers on the picture turned by 45 degrees, points mapped back; nullptr when

@@ -9,6 +9,8 @@ namespace tavoli::OneD {
 // are a member; one reader serves one thread at a time.
 class TEAN8Reader final : public TUPCEANReader {
  public:
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
   TEAN8Reader() = default;
 
   [[nodiscard]] int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,

@@ -17,6 +17,8 @@ namespace tavoli::OneD {
 // quiet-zone tests of one row; one reader serves one thread at a time.
 class TITFReader final : public TOneDReader {
  public:
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
   TITFReader() = default;
 
   // The digits and two points (also reported through NEED_RESULT_POINT_CALLBACK), or nullptr.

@@ -16,6 +16,8 @@ namespace tavoli::OneD {
 namespace {
 
 constexpr int kRowStep = 5;
+// Distinct single-row reads kept while waiting for a second row; more means noise.
+constexpr std::size_t kMaxUnconfirmed = 8;
 
 // The mirrored attempt must not report points through the caller's callback. Rather than take
 // the callback out of the caller's dictionary and put it back (which loses it if a reader
@@ -88,6 +90,9 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
   const std::optional<TDecodeHints> mirroredHints = hintsWithoutCallback(hints);
   const TDecodeHints* hintsForMirrored = mirroredHints ? &*mirroredHints : hints;
 
+  // Reads seen on a single row so far, with that row, while they wait for a second one.
+  std::vector<std::pair<int, std::unique_ptr<TReadResult>>> unconfirmed;
+
   const int middle = height >> 1;
   for (int x = 0; x < height; ++x) {
     // Rows M, M-5, M+5, M-10, M+10, ...; the scan ends at the first row outside the picture.
@@ -103,20 +108,34 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
       continue;
     }
 
-    if (auto result = decodeRow(rowNumber, row, hints)) {
+    std::unique_ptr<TReadResult> result = decodeRow(rowNumber, row, hints);
+    if (!result) {
+      row.Reverse();
+      result = decodeRow(rowNumber, row, hintsForMirrored);
+      if (result) {
+        // Only the symbol's own two ends are mirrored back; an add-on's points stay as found.
+        std::vector<IResultPointPtr> points = result->resultPoints();
+        for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
+          const IResultPointPtr& p = points[i];
+          points[i] = TResultPointHelpers::CreateResultPoint(
+              static_cast<float>(width) - p->x() - 1.0f, p->y());
+        }
+        result->setResultPoints(std::move(points));
+      }
+    }
+    if (!result) {
+      continue;
+    }
+    if (!needsSecondRow()) {
       return result;
     }
-    row.Reverse();
-    if (auto result = decodeRow(rowNumber, row, hintsForMirrored)) {
-      // Only the symbol's own two ends are mirrored back; an add-on's points stay as found.
-      std::vector<IResultPointPtr> points = result->resultPoints();
-      for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
-        const IResultPointPtr& p = points[i];
-        points[i] = TResultPointHelpers::CreateResultPoint(
-            static_cast<float>(width) - p->x() - 1.0f, p->y());
+    for (auto& [seenOnRow, earlier] : unconfirmed) {
+      if (seenOnRow != rowNumber && earlier->text() == result->text()) {
+        return std::move(earlier);
       }
-      result->setResultPoints(std::move(points));
-      return result;
+    }
+    if (unconfirmed.size() < kMaxUnconfirmed) {
+      unconfirmed.emplace_back(rowNumber, std::move(result));
     }
   }
   return nullptr;

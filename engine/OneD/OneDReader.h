@@ -33,12 +33,18 @@ class TOneDReader : public IReader {
  public:
   using IReader::decode;
 
-  // The first symbol found on any row, or nullptr. Never changes `hints`.
+  // The first symbol found on any row (on two rows where needsSecondRow()), or nullptr. Never
+  // changes `hints`.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
                                                     TDecodeHints* hints) override;
 
   void reset() override {}
+
+  // Whether a read must be seen on two different rows before the scan returns it. Symbologies
+  // with a short or missing check (ITF, EAN-8, UPC-E) say yes: one row that grazes the end of
+  // a tilted label, or crosses another symbology's bars, can spell a valid-looking number.
+  [[nodiscard]] virtual bool needsSecondRow() const noexcept { return false; }
 
   // Decodes one row (already mirrored on the second attempt). The result, when there is one,
   // holds at least two points: the symbol's left end, then its right end, both at y =

@@ -13,6 +13,8 @@ namespace tavoli::OneD {
 // digit counters are a member; one reader serves one thread at a time.
 class TUPCEReader final : public TUPCEANReader {
  public:
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
   TUPCEReader() = default;
 
   [[nodiscard]] int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,

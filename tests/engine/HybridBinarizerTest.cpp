@@ -184,6 +184,20 @@ TEST(THybridBinarizer, EdgeBlocksKeepAFaintPatchWholeNextToPlainPaper) {
   };
   const auto allBlocks = matrixFor(THybridBinarizer::TNeighbourhood::AllBlocks);
   const auto edgeBlocks = matrixFor(THybridBinarizer::TNeighbourhood::EdgeBlocks);
+  // The faint binarizer's rows are its matrix rows, for the linear readers.
+  THybridBinarizer faint(graySource(values, kSide, kSide),
+                         THybridBinarizer::TNeighbourhood::EdgeBlocks);
+  Common::TBitArray row;
+  for (const int y : {0, 57, kSide - 1}) {
+    ASSERT_TRUE(faint.GetBlackRow(y, row));
+    Common::TBitArray expected;
+    edgeBlocks->getRow(y, expected);
+    ASSERT_EQ(row.Size(), expected.Size());
+    for (int x = 0; x < kSide; ++x) {
+      ASSERT_EQ(row.GetBit(x), expected.GetBit(x)) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(faint.GetBlackRow(kSide, row));
   EXPECT_FALSE(allBlocks->getBit(57, 57));
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {

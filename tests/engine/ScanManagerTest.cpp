@@ -121,7 +121,7 @@ std::vector<std::string> decodeCalls(const test::ReaderLog& log) {
   return decodes;
 }
 
-TEST(TScanManager, FaintPrintPassAsksTheMatrixReadersLast) {
+TEST(TScanManager, FaintPrintPassComesLast) {
   const auto managerFor = [](std::vector<F> formats, const std::shared_ptr<test::ReaderLog>& log,
                              test::FakeReader::Decide decide) {
     auto hints = std::make_unique<TDecodeHints>();
@@ -134,19 +134,15 @@ TEST(TScanManager, FaintPrintPassAsksTheMatrixReadersLast) {
   {
     auto log = std::make_shared<test::ReaderLog>();
     EXPECT_EQ(managerFor({F::CODE_128, F::QR_CODE}, log, {})->Scan(plain), nullptr);
-    EXPECT_EQ(decodeCalls(*log),
-              (std::vector<std::string>{"decode CODE_128", "decode QR_CODE", "decode CODE_128",
-                                        "decode QR_CODE", "decode QR_CODE", "decode QR_CODE"}));
-  }
-  {
-    // Without a matrix reader there is no third pass.
-    auto log = std::make_shared<test::ReaderLog>();
-    EXPECT_EQ(managerFor({F::CODE_128}, log, {})->Scan(plain), nullptr);
-    EXPECT_EQ(decodeCalls(*log), (std::vector<std::string>(2, "decode CODE_128")));
+    std::vector<std::string> fourPasses;
+    for (int pass = 0; pass < 4; ++pass) {
+      fourPasses.insert(fourPasses.end(), {"decode CODE_128", "decode QR_CODE"});
+    }
+    EXPECT_EQ(decodeCalls(*log), fourPasses);
   }
   {
     // The faint patch's corner square is lost next to the plain paper on the first pass and
-    // kept on the third.
+    // kept on the third, where the first reader asked finds it.
     auto log = std::make_shared<test::ReaderLog>();
     const auto cornerSquareDark = [](F format, TBinaryBitmap& image, TDecodeHints*) {
       const Common::TBitMatrix* matrix = image.BlackMatrix();
@@ -155,7 +151,7 @@ TEST(TScanManager, FaintPrintPassAsksTheMatrixReadersLast) {
     const auto result =
         managerFor({F::CODE_128, F::QR_CODE}, log, cornerSquareDark)->Scan(faintPatchPicture());
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->format(), F::QR_CODE);
+    EXPECT_EQ(result->format(), F::CODE_128);
     EXPECT_EQ(decodeCalls(*log).size(), 5u);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +170,66 @@ TEST(TOneDReader, TriesRowsFromTheMiddleOutwardsUntilOneFallsOutside) {
       expected.push_back(row);  // and mirrored
     }
     EXPECT_EQ(reader.rows, expected);
+  }
+}
+
+// Reads the text the script gives for a row (on its forward attempt), and may ask for a second
+// row as the weakly checked symbologies do.
+class ScriptedReader final : public TOneDReader {
+ public:
+  ScriptedReader(std::map<int, std::string> script, bool secondRow)
+      : FScript(std::move(script)), FSecondRow(secondRow) {}
+
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return FSecondRow; }
+
+  std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray&,
+                                         const TDecodeHints*) override {
+    FForward = !FForward;
+    const auto it = FScript.find(rowNumber);
+    if (!FForward || it == FScript.end()) {
+      return nullptr;
+    }
+    const auto y = static_cast<float>(rowNumber);
+    return std::make_unique<TReadResult>(
+        it->second, std::vector<std::uint8_t>{},
+        std::vector<IResultPointPtr>{TResultPointHelpers::CreateResultPoint(0.0f, y),
+                                     TResultPointHelpers::CreateResultPoint(4.0f, y)},
+        TBarcodeFormat::ITF);
+  }
+
+ private:
+  std::map<int, std::string> FScript;
+  bool FSecondRow;
+  bool FForward = false;  // the attempts alternate: forward, then mirrored
+};
+
+TEST(TOneDReader, WeaklyCheckedReadsWaitForASecondRow) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> script;  // rows are tried in the order 11, 6, 16, 1, 21
+    bool secondRow;
+    std::optional<std::pair<std::string, float>> expected;  // text, y of its points
+  };
+
+  const Case cases[] = {
+      {"first read wins without the rule", {{11, "A"}, {6, "B"}, {16, "B"}}, false, {{"A", 11.0f}}},
+      {"the first text seen twice wins", {{11, "A"}, {6, "B"}, {16, "B"}}, true, {{"B", 6.0f}}},
+      {"a text seen on one row only", {{11, "A"}, {6, "B"}}, true, std::nullopt},
+      {"the same text again later", {{11, "A"}, {6, "B"}, {21, "A"}}, true, {{"A", 11.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkerBinarizer binarizer(blankSource(8, 23), -1);
+    TBinaryBitmap image(&binarizer);
+    ScriptedReader reader(c.script, c.secondRow);
+    const auto result = reader.decode(image);
+    if (!c.expected) {
+      EXPECT_EQ(result, nullptr);
+      continue;
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), c.expected->first);
+    EXPECT_EQ(result->resultPoints()[0]->y(), c.expected->second);
   }
 }
 
