@@ -8,7 +8,9 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/Detector.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
+#include "engine/Datamatrix/Internal/SymbolOutline.h"
 #include "engine/ResultMetaData.h"
+#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::Datamatrix {
 namespace {
@@ -18,6 +20,8 @@ constexpr int kMaxDimension = 144;
 // Patches tried after the picture's centre. Each costs one detection and at most one decode,
 // tens of microseconds, so a cluttered picture stays cheap.
 constexpr std::size_t kMaxCandidates = 8;
+// Sizes read from a symbol's fitted edges, the best-matching first.
+constexpr std::size_t kMaxOutlinedGrids = 3;
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
 
@@ -64,15 +68,35 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
     const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points) {
   const auto attempt =
       [&](const Internal::TDataMatrixDetector& detector) -> std::unique_ptr<TDecoderResult> {
-    const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect();
-    if (!detectorResult) {
+    if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
+      if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits())) {
+        points = detectorResult->points();
+        return decoded;
+      }
+    }
+    // The size counted along the timing edges between rough corners is easily a module or two
+    // off once the symbol is turned, slanted or blurred: read it again from the fitted edges.
+    const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
+    if (!rough) {
       return nullptr;
     }
-    std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits());
-    if (decoded) {
-      points = detectorResult->points();
+    const auto outlinePoint = [](const IResultPointPtr& p) {
+      return Internal::TOutlinePoint{p->x(), p->y()};
+    };
+    const Internal::TOutlineCorners corners{outlinePoint((*rough)[0]), outlinePoint((*rough)[1]),
+                                            outlinePoint((*rough)[2]), outlinePoint((*rough)[3])};
+    for (const Internal::TOutlinedGrid& grid :
+         Internal::outlinedGrids(blackMatrix, corners, kMaxOutlinedGrids)) {
+      if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits)) {
+        const auto resultPoint = [](Internal::TOutlinePoint p) {
+          return TResultPointHelpers::CreateResultPoint(p.x, p.y);
+        };
+        points = {resultPoint(grid.corners.topLeft), resultPoint(grid.corners.bottomLeft),
+                  resultPoint(grid.corners.bottomRight), resultPoint(grid.corners.topRight)};
+        return decoded;
+      }
     }
-    return decoded;
+    return nullptr;
   };
   if (std::unique_ptr<TDecoderResult> decoded =
           attempt(Internal::TDataMatrixDetector(blackMatrix))) {

@@ -41,13 +41,13 @@ TDataMatrixDetector::TDataMatrixDetector(const Common::TBitMatrix& image, int in
     : Fimage(&image),
       FrectangleDetector(Common::Detector::TWhiteRectangleDetector::New(&image, initSize, x, y)) {}
 
-std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
+std::optional<std::array<IResultPointPtr, 4>> TDataMatrixDetector::roughCorners() const {
   if (!FrectangleDetector) {
-    return nullptr;
+    return std::nullopt;
   }
   const std::vector<IResultPointPtr> cornerPoints = FrectangleDetector->detect();
   if (cornerPoints.size() != 4) {
-    return nullptr;
+    return std::nullopt;
   }
   const IResultPointPtr& pointA = cornerPoints[0];
   const IResultPointPtr& pointB = cornerPoints[1];
@@ -87,7 +87,7 @@ std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
     }
   }
   if (maybeTopLeftKey == nullptr || bottomLeftKey == nullptr || maybeBottomRightKey == nullptr) {
-    return nullptr;
+    return std::nullopt;
   }
   const auto shared = [&](const IResultPoint* key) -> IResultPointPtr {
     for (const IResultPointPtr& point : cornerPoints) {
@@ -119,8 +119,18 @@ std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
     }
   }
   if (topRight == nullptr) {
+    return std::nullopt;
+  }
+
+  return std::array<IResultPointPtr, 4>{topLeft, bottomLeft, bottomRight, topRight};
+}
+
+std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
+  const std::optional<std::array<IResultPointPtr, 4>> corners = roughCorners();
+  if (!corners) {
     return nullptr;
   }
+  const auto& [topLeft, bottomLeft, bottomRight, topRight] = *corners;
 
   // The timing edges alternate once per module; the rough corners sit a little inside the
   // symbol, so two modules are added to the counts.

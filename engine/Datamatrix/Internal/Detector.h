@@ -2,6 +2,7 @@
 // alternating timing edges, and samples its module grid.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ class TDataMatrixDetector final {
   // when no symbol is found (picture under 11 pixels a side, no dark object in its middle, no
   // L shape, a size of no ECC 200 symbol, sampling impossible).
   [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detect() const;
+
+  // The rough corners top-left, bottom-left, bottom-right and top-right that detect() starts
+  // from: the white rectangle's four, the solid L's shared corner being bottom-left; nullopt
+  // where detect() fails before it measures the size.
+  [[nodiscard]] std::optional<std::array<IResultPointPtr, 4>> roughCorners() const;
 
   // Colour changes along the line from Afrom to Ato, their coordinates truncated towards zero;
   // the end pixel itself is not read.

@@ -77,9 +77,10 @@ TEST(TDataMatrixReader, ReadsSquareAndRectangularSymbolsWithTheirCorners) {
 
 TEST(TDataMatrixReader, ReadsSymbolsTurnedByAnyAngle) {
   const Common::TBitMatrix modules = test::buildDataMatrixForText(20, 20, "Turned about");
-  // Near the diagonals (45° and its multiples) the corner search lands on the tips and the
-  // transition counts along the sides go astray; those angles are not read.
-  for (const float degrees : {10.0f, 37.0f, 90.0f, 130.0f, 180.0f, 250.0f, 290.0f}) {
+  // Near the diagonals (45° and its multiples) the transition counts between the rough corners
+  // go astray, and the size comes from the fitted edges instead.
+  for (const float degrees :
+       {10.0f, 37.0f, 45.0f, 90.0f, 130.0f, 135.0f, 180.0f, 225.0f, 250.0f, 290.0f, 315.0f}) {
     SCOPED_TRACE(degrees);
     const auto result =
         readPicture(test::renderDataMatrixRotated(modules, 6.0f, degrees, 220, 220));

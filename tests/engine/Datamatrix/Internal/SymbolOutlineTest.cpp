@@ -1,0 +1,69 @@
+#include "engine/Datamatrix/Internal/SymbolOutline.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/Common/BitMatrix.h"
+#include "tests/support/DataMatrixSymbols.h"
+
+namespace tavoli::Datamatrix::Internal {
+namespace {
+
+TEST(OutlinedGrids, FitsTheEdgesAndReadsTheSizeFromRoughCorners) {
+  struct Case {
+    int rows;
+    int columns;
+    float scale;
+    float degrees;
+  };
+
+  for (const Case& c :
+       {Case{20, 20, 6.0f, 30.0f}, Case{20, 20, 5.0f, -12.0f}, Case{12, 36, 5.0f, 20.0f},
+        Case{32, 32, 4.0f, 45.0f}, Case{10, 10, 3.0f, 3.0f}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " at " +
+                 std::to_string(c.degrees));
+    const Common::TBitMatrix modules = test::buildDataMatrixForText(c.rows, c.columns, "outline");
+    const Common::TBitMatrix picture =
+        test::renderDataMatrixRotated(modules, c.scale, c.degrees, 320, 320);
+    // Where module coordinates (x, y) land in the picture (the renderer's own geometry).
+    const double radians = static_cast<double>(c.degrees) * 3.14159265358979323846 / 180.0;
+    const auto at = [&](double x, double y) {
+      const double dx = (x - c.columns / 2.0) * static_cast<double>(c.scale);
+      const double dy = (y - c.rows / 2.0) * static_cast<double>(c.scale);
+      return TOutlinePoint{
+          static_cast<float>(160.0 + std::cos(radians) * dx - std::sin(radians) * dy),
+          static_cast<float>(160.0 + std::sin(radians) * dx + std::cos(radians) * dy)};
+    };
+    const TOutlineCorners truth{at(0, 0), at(0, c.rows), at(c.columns, c.rows), at(c.columns, 0)};
+    // Rough corners as a corner search gives them: a pixel or two inside, the top-right one
+    // (a light module) a whole module in.
+    const TOutlineCorners rough{at(0.3, 0.3), at(0.3, c.rows - 0.4),
+                                at(c.columns - 0.4, c.rows - 0.2), at(c.columns - 1.0, 1.0)};
+
+    const std::vector<TOutlinedGrid> grids = outlinedGrids(picture, rough, 3);
+    ASSERT_FALSE(grids.empty());
+    EXPECT_TRUE(grids[0].bits.Equals(modules)) << grids[0].bits.ToString();
+    const auto near = [](TOutlinePoint found, TOutlinePoint expected) {
+      EXPECT_NEAR(found.x, expected.x, 1.5f);
+      EXPECT_NEAR(found.y, expected.y, 1.5f);
+    };
+    near(grids[0].corners.topLeft, truth.topLeft);
+    near(grids[0].corners.bottomLeft, truth.bottomLeft);
+    near(grids[0].corners.bottomRight, truth.bottomRight);
+    near(grids[0].corners.topRight, truth.topRight);
+  }
+}
+
+TEST(OutlinedGrids, NothingWhereNoEdgeCanBeFitted) {
+  const TOutlineCorners corners{{40, 40}, {40, 120}, {120, 120}, {120, 40}};
+  EXPECT_TRUE(outlinedGrids(Common::TBitMatrix(160, 160), corners, 3).empty());
+  // Degenerate corners: all in one point.
+  const TOutlineCorners point{{50, 50}, {50, 50}, {50, 50}, {50, 50}};
+  Common::TBitMatrix dark(100, 100);
+  dark.setRegion(20, 20, 60, 60);
+  EXPECT_TRUE(outlinedGrids(dark, point, 3).empty());
+}
+
+}  // namespace
+}  // namespace tavoli::Datamatrix::Internal
