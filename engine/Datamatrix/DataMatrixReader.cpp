@@ -1,6 +1,7 @@
 #include "engine/Datamatrix/DataMatrixReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -22,6 +23,9 @@ constexpr int kMaxDimension = 144;
 constexpr std::size_t kMaxCandidates = 8;
 // Sizes read from a symbol's fitted edges, the best-matching first.
 constexpr std::size_t kMaxOutlinedGrids = 3;
+// Gaps, in pixels, bridged when joining a symbol's modules into one blob: half a module, for
+// modules of up to 4, 6 and 10 pixels.
+constexpr std::array<int, 3> kBlobGaps = {2, 3, 5};
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
 
@@ -83,20 +87,10 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
     const auto outlinePoint = [](const IResultPointPtr& p) {
       return Internal::TOutlinePoint{p->x(), p->y()};
     };
-    const Internal::TOutlineCorners corners{outlinePoint((*rough)[0]), outlinePoint((*rough)[1]),
-                                            outlinePoint((*rough)[2]), outlinePoint((*rough)[3])};
-    for (const Internal::TOutlinedGrid& grid :
-         Internal::outlinedGrids(blackMatrix, corners, kMaxOutlinedGrids)) {
-      if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits)) {
-        const auto resultPoint = [](Internal::TOutlinePoint p) {
-          return TResultPointHelpers::CreateResultPoint(p.x, p.y);
-        };
-        points = {resultPoint(grid.corners.topLeft), resultPoint(grid.corners.bottomLeft),
-                  resultPoint(grid.corners.bottomRight), resultPoint(grid.corners.topRight)};
-        return decoded;
-      }
-    }
-    return nullptr;
+    // Around the symbol: top-left, top-right, bottom-right, bottom-left.
+    return decodeOutlined({outlinePoint((*rough)[0]), outlinePoint((*rough)[3]),
+                           outlinePoint((*rough)[2]), outlinePoint((*rough)[1])},
+                          blackMatrix, points);
   };
   if (std::unique_ptr<TDecoderResult> decoded =
           attempt(Internal::TDataMatrixDetector(blackMatrix))) {
@@ -111,6 +105,37 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
     const Internal::TDataMatrixDetector detector(
         blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
     if (std::unique_ptr<TDecoderResult> decoded = attempt(detector)) {
+      return decoded;
+    }
+    // The corner search needs light all round the symbol; in a busy scene a tilted label's
+    // paper margin does not give it. The patch's largest dark blob, modules joined, does: the
+    // smallest gap that joins the border's modules, and no more, keeps the scene out.
+    const int reachX = candidate.width * 3 / 4 + 8;
+    const int reachY = candidate.height * 3 / 4 + 8;
+    for (const int gap : kBlobGaps) {
+      if (const auto quad =
+              Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
+                                          candidate.x + reachX, candidate.y + reachY, gap)) {
+        if (std::unique_ptr<TDecoderResult> decoded = decodeOutlined(*quad, blackMatrix, points)) {
+          return decoded;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TDecoderResult> TDataMatrixReader::decodeOutlined(
+    const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
+    std::vector<IResultPointPtr>& points) {
+  for (const Internal::TOutlinedGrid& grid :
+       Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids)) {
+    if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits)) {
+      const auto resultPoint = [](Internal::TOutlinePoint p) {
+        return TResultPointHelpers::CreateResultPoint(p.x, p.y);
+      };
+      points = {resultPoint(grid.corners.topLeft), resultPoint(grid.corners.bottomLeft),
+                resultPoint(grid.corners.bottomRight), resultPoint(grid.corners.topRight)};
       return decoded;
     }
   }

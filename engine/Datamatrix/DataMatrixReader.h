@@ -8,6 +8,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/Datamatrix/Internal/Decoder.h"
+#include "engine/Datamatrix/Internal/SymbolOutline.h"
 #include "engine/Reader.h"
 #include "engine/ResultPoint.h"
 
@@ -41,6 +42,12 @@ class TDataMatrixReader final : public IReader {
   // of the picture that look like a module grid; `points` receives the corners of the one read.
   [[nodiscard]] std::unique_ptr<TDecoderResult> detectAndDecode(
       const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points);
+
+  // The first grid read from the outline fitted to the rough corners (in order around the
+  // symbol) that decodes; `points` receives its corners.
+  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeOutlined(
+      const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
+      std::vector<IResultPointPtr>& points);
 
   [[nodiscard]] static bool pureModuleWidth(int firstDarkX, int firstDarkY,
                                             const Common::TBitMatrix& image, int& moduleSize);

@@ -156,7 +156,7 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
     const int w = patch.right - patch.left + 1;
     const int h = patch.bottom - patch.top + 1;
     candidates.push_back({(patch.left * 2 + w) * kCellSide / 2, (patch.top * 2 + h) * kCellSide / 2,
-                          std::min(w, h) * kCellSide});
+                          std::min(w, h) * kCellSide, w * kCellSide, h * kCellSide});
   }
   return candidates;
 }

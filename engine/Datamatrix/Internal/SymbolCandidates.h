@@ -9,11 +9,14 @@
 
 namespace tavoli::Datamatrix::Internal {
 
-// One patch of busy cells: its centre and the shorter side of its bounding box, in pixels.
+// One patch of busy cells: its centre, the shorter side of its bounding box, and the box's
+// width and height, in pixels.
 struct TSymbolCandidate {
   int x;
   int y;
   int size;
+  int width;
+  int height;
 };
 
 // At most maxCount candidates, the largest patch first. The matrix is cut into 8 × 8 cells; a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -213,92 +214,211 @@ double borderMismatch(const TOutlineFitter& fitter, const Common::TPerspectiveTr
   return static_cast<double>(wrong) / total;
 }
 
+// Andrew's monotone chain; the hull counter-clockwise in x-right, y-up terms, no repeated or
+// collinear points.
+std::vector<TVec> convexHull(std::vector<TVec> points) {
+  std::sort(points.begin(), points.end(),
+            [](TVec a, TVec b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (points.size() < 3) {
+    return points;
+  }
+  const auto cross = [](TVec o, TVec a, TVec b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<TVec> hull(2 * points.size());
+  std::size_t k = 0;
+  for (const TVec& p : points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0.0) {
+      --k;
+    }
+    hull[k++] = p;
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0) {
+      --k;
+    }
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// Drops the hull vertices that bend it least (a pixel staircase along a straight edge) until
+// none is worth keeping or at most 64 remain; the search below is cubic in their number.
+std::vector<TVec> simplifyHull(std::vector<TVec> hull) {
+  constexpr std::size_t kMaxVertices = 64;
+  constexpr double kNegligibleTwiceArea = 8.0;
+  const auto bend = [&hull](std::size_t i) {
+    const std::size_t n = hull.size();
+    const TVec a = hull[(i + n - 1) % n];
+    const TVec b = hull[i];
+    const TVec c = hull[(i + 1) % n];
+    return std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+  };
+  while (hull.size() > 4) {
+    std::size_t flattest = 0;
+    double least = bend(0);
+    for (std::size_t i = 1; i < hull.size(); ++i) {
+      if (const double b = bend(i); b < least) {
+        least = b;
+        flattest = i;
+      }
+    }
+    if (least > kNegligibleTwiceArea && hull.size() <= kMaxVertices) {
+      break;
+    }
+    hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(flattest));
+  }
+  return hull;
+}
+
+// The quadrilateral of largest area with its corners among the hull's, in hull order: for each
+// diagonal, the farthest point on either side. Too thin a hull has none.
+std::optional<std::array<TVec, 4>> largestQuadrilateral(const std::vector<TVec>& hull) {
+  const std::size_t n = hull.size();
+  if (n < 4) {
+    return std::nullopt;
+  }
+  const auto triangle = [](TVec a, TVec b, TVec c) {
+    return std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+  };
+  double bestArea = 0.0;
+  std::array<std::size_t, 4> best{};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = i + 2; k < n; ++k) {
+      std::size_t bestJ = i + 1;
+      for (std::size_t j = i + 1; j < k; ++j) {
+        if (triangle(hull[i], hull[j], hull[k]) > triangle(hull[i], hull[bestJ], hull[k])) {
+          bestJ = j;
+        }
+      }
+      std::size_t bestL = (k + 1) % n;
+      for (std::size_t l = k + 1; l < n + i; ++l) {
+        if (triangle(hull[i], hull[l % n], hull[k]) > triangle(hull[i], hull[bestL], hull[k])) {
+          bestL = l % n;
+        }
+      }
+      if (bestL == i) {
+        continue;
+      }
+      const double area =
+          triangle(hull[i], hull[bestJ], hull[k]) + triangle(hull[i], hull[bestL], hull[k]);
+      if (area > bestArea) {
+        bestArea = area;
+        best = {i, bestJ, k, bestL};
+      }
+    }
+  }
+  if (bestArea < 64.0) {
+    return std::nullopt;
+  }
+  return std::array<TVec, 4>{hull[best[0]], hull[best[1]], hull[best[2]], hull[best[3]]};
+}
+
 }  // namespace
 
 std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
-                                         const TOutlineCorners& rough, std::size_t maxGrids) {
+                                         const std::array<TOutlinePoint, 4>& rough,
+                                         std::size_t maxGrids) {
   const TOutlineFitter fitter(image);
-  const TVec topLeft = toVec(rough.topLeft);
-  const TVec bottomLeft = toVec(rough.bottomLeft);
-  const TVec bottomRight = toVec(rough.bottomRight);
-  const TVec topRight = toVec(rough.topRight);
-  const TVec centre = (topLeft + bottomLeft + bottomRight + topRight) * 0.25;
-  const double topLength = length(topRight - topLeft);
-  const double rightLength = length(topRight - bottomRight);
-  if (!(topLength >= 8.0 && rightLength >= 8.0)) {
-    return {};
+  std::array<TVec, 4> quad{toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])};
+  const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!(length(quad[(i + 1) % 4] - quad[i]) >= 8.0)) {
+      return {};
+    }
   }
-  // A module from the alternations along the timing edges, moved a pixel inwards.
+  // A module from the alternations along the edges, moved a pixel inwards (two edges are solid
+  // and count next to nothing).
   const auto inwards = [&](TVec p) {
     const TVec d = centre - p;
     return p + d * (1.0 / std::max(length(d), 1.0));
   };
-  const int changes = std::max(fitter.changesAlong(inwards(topLeft), inwards(topRight)),
-                               fitter.changesAlong(inwards(bottomRight), inwards(topRight)));
-  const double module = std::clamp(std::max(topLength, rightLength) / (changes + 2), kMinModule,
-                                   std::min(topLength, rightLength) / 8.0);
+  int changes = 0;
+  double longest = 0.0;
+  double shortest = 1e300;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TVec a = quad[i];
+    const TVec b = quad[(i + 1) % 4];
+    changes = std::max(changes, fitter.changesAlong(inwards(a), inwards(b)));
+    longest = std::max(longest, length(b - a));
+    shortest = std::min(shortest, length(b - a));
+  }
+  const double module = std::clamp(longest / (changes + 2), kMinModule, shortest / 8.0);
 
-  const auto outwardOf = [&](TVec a, TVec b) {
+  std::array<TLine, 4> edges{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TVec a = quad[i];
+    const TVec b = quad[(i + 1) % 4];
     const TVec along = (b - a) * (1.0 / length(b - a));
-    TVec normal{-along.y, along.x};
-    if (dot(normal, (a + b) * 0.5 - centre) < 0.0) {
-      normal = normal * -1.0;
+    TVec outward{-along.y, along.x};
+    if (dot(outward, (a + b) * 0.5 - centre) < 0.0) {
+      outward = outward * -1.0;
     }
-    return normal;
-  };
-  const std::optional<TLine> left =
-      fitter.fitEdge(topLeft, bottomLeft, outwardOf(topLeft, bottomLeft), module);
-  const std::optional<TLine> bottom =
-      fitter.fitEdge(bottomLeft, bottomRight, outwardOf(bottomLeft, bottomRight), module);
-  const std::optional<TLine> right =
-      fitter.fitEdge(bottomRight, topRight, outwardOf(bottomRight, topRight), module);
-  const std::optional<TLine> top =
-      fitter.fitEdge(topLeft, topRight, outwardOf(topLeft, topRight), module);
-  if (!left || !bottom || !right || !top) {
-    return {};
+    const std::optional<TLine> edge = fitter.fitEdge(a, b, outward, module);
+    if (!edge) {
+      return {};
+    }
+    edges[i] = *edge;
   }
-  const std::optional<TVec> outerTopLeft = intersect(*left, *top);
-  const std::optional<TVec> outerBottomLeft = intersect(*left, *bottom);
-  const std::optional<TVec> outerBottomRight = intersect(*right, *bottom);
-  const std::optional<TVec> outerTopRight = intersect(*right, *top);
-  if (!outerTopLeft || !outerBottomLeft || !outerBottomRight || !outerTopRight) {
-    return {};
+  // Corner i joins edge i - 1 and edge i.
+  std::array<TVec, 4> outer{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::optional<TVec> corner = intersect(edges[(i + 3) % 4], edges[i]);
+    if (!corner) {
+      return {};
+    }
+    outer[i] = *corner;
   }
-  const double columnsLength =
-      0.5 * (length(*outerTopRight - *outerTopLeft) + length(*outerBottomRight - *outerBottomLeft));
-  const double rowsLength =
-      0.5 * (length(*outerBottomLeft - *outerTopLeft) + length(*outerBottomRight - *outerTopRight));
-  const auto f = [](double v) {
-    return static_cast<float>(v);
-  };
-  const TOutlineCorners corners{{f(outerTopLeft->x), f(outerTopLeft->y)},
-                                {f(outerBottomLeft->x), f(outerBottomLeft->y)},
-                                {f(outerBottomRight->x), f(outerBottomRight->y)},
-                                {f(outerTopRight->x), f(outerTopRight->y)}};
+  // Clockwise on the screen (y down), as top-left, top-right, bottom-right, bottom-left are.
+  double twiceArea = 0.0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    twiceArea += outer[i].x * outer[(i + 1) % 4].y - outer[(i + 1) % 4].x * outer[i].y;
+  }
+  if (twiceArea < 0.0) {
+    std::swap(outer[1], outer[3]);
+  }
 
   struct TCandidate {
+    TOutlineCorners corners;
     int columns;
     int rows;
     double mismatch;
   };
 
   std::vector<TCandidate> candidates;
-  for (const auto& [columns, rows] : kSizes) {
-    const double moduleX = columnsLength / columns;
-    const double moduleY = rowsLength / rows;
-    if (moduleX < kMinModule || moduleY < kMinModule || moduleX > 1.6 * moduleY ||
-        moduleY > 1.6 * moduleX) {
-      continue;
-    }
-    const Common::TPerspectiveTransform transform =
-        Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
-            0.0f, 0.0f, static_cast<float>(columns), 0.0f, static_cast<float>(columns),
-            static_cast<float>(rows), 0.0f, static_cast<float>(rows), corners.topLeft.x,
-            corners.topLeft.y, corners.topRight.x, corners.topRight.y, corners.bottomRight.x,
-            corners.bottomRight.y, corners.bottomLeft.x, corners.bottomLeft.y);
-    const double mismatch = borderMismatch(fitter, transform, columns, rows);
-    if (mismatch <= kMaxBorderMismatch) {
-      candidates.push_back({columns, rows, mismatch});
+  const auto f = [](double v) {
+    return static_cast<float>(v);
+  };
+  for (std::size_t turn = 0; turn < 4; ++turn) {
+    const TVec topLeft = outer[turn];
+    const TVec topRight = outer[(turn + 1) % 4];
+    const TVec bottomRight = outer[(turn + 2) % 4];
+    const TVec bottomLeft = outer[(turn + 3) % 4];
+    const TOutlineCorners corners{{f(topLeft.x), f(topLeft.y)},
+                                  {f(bottomLeft.x), f(bottomLeft.y)},
+                                  {f(bottomRight.x), f(bottomRight.y)},
+                                  {f(topRight.x), f(topRight.y)}};
+    const double columnsLength =
+        0.5 * (length(topRight - topLeft) + length(bottomRight - bottomLeft));
+    const double rowsLength = 0.5 * (length(bottomLeft - topLeft) + length(bottomRight - topRight));
+    for (const auto& [columns, rows] : kSizes) {
+      const double moduleX = columnsLength / columns;
+      const double moduleY = rowsLength / rows;
+      if (moduleX < kMinModule || moduleY < kMinModule || moduleX > 1.6 * moduleY ||
+          moduleY > 1.6 * moduleX) {
+        continue;
+      }
+      const Common::TPerspectiveTransform transform =
+          Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
+              0.0f, 0.0f, static_cast<float>(columns), 0.0f, static_cast<float>(columns),
+              static_cast<float>(rows), 0.0f, static_cast<float>(rows), corners.topLeft.x,
+              corners.topLeft.y, corners.topRight.x, corners.topRight.y, corners.bottomRight.x,
+              corners.bottomRight.y, corners.bottomLeft.x, corners.bottomLeft.y);
+      const double mismatch = borderMismatch(fitter, transform, columns, rows);
+      if (mismatch <= kMaxBorderMismatch) {
+        candidates.push_back({corners, columns, rows, mismatch});
+      }
     }
   }
   std::stable_sort(
@@ -310,6 +430,7 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
     if (grids.size() >= maxGrids) {
       break;
     }
+    const TOutlineCorners& corners = candidate.corners;
     const auto columns = static_cast<float>(candidate.columns);
     const auto rows = static_cast<float>(candidate.rows);
     std::optional<Common::TBitMatrix> bits = Common::TGridSampler::sampleGrid(
@@ -321,6 +442,119 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
     }
   }
   return grids;
+}
+
+std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBitMatrix& image,
+                                                              int left, int top, int right,
+                                                              int bottom, int gap) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, image.width() - 1);
+  bottom = std::min(bottom, image.height() - 1);
+  if (right - left < 8 || bottom - top < 8 || gap < 0) {
+    return std::nullopt;
+  }
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  const auto cell = [width](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  };
+  // Dark pixels widened by `gap` along the rows, then down the columns: modules up to 2 · gap
+  // apart touch.
+  std::vector<std::uint8_t> across(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    int lastDark = -(1 << 20);
+    for (int x = 0; x < width + gap; ++x) {
+      if (x < width && image.getBit(left + x, top + y)) {
+        lastDark = x;
+      }
+      if (x - gap >= 0 && x - lastDark <= 2 * gap) {
+        across[cell(x - gap, y)] = 1;
+      }
+    }
+  }
+  std::vector<std::uint8_t> joined(across.size());
+  for (int x = 0; x < width; ++x) {
+    int lastDark = -(1 << 20);
+    for (int y = 0; y < height + gap; ++y) {
+      if (y < height && across[cell(x, y)] != 0) {
+        lastDark = y;
+      }
+      if (y - gap >= 0 && y - lastDark <= 2 * gap) {
+        joined[cell(x, y - gap)] = 1;
+      }
+    }
+  }
+  // The 4-connected blob with most pixels in the middle two thirds of the window (a larger
+  // shape reaching in from the scene around the symbol loses to it), by an explicit stack; each
+  // row's leftmost and rightmost pixels of it are all its convex hull needs.
+  std::vector<int> label(joined.size(), -1);
+  std::vector<int> stack;
+  std::vector<std::pair<int, int>> bestEnds;
+  std::size_t bestSize = 0;
+  int labels = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (joined[cell(x, y)] == 0 || label[cell(x, y)] >= 0) {
+        continue;
+      }
+      std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(height), {width, -1});
+      std::size_t size = 0;
+      label[cell(x, y)] = labels;
+      stack.assign(1, y * width + x);
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        const int cx = at % width;
+        const int cy = at / width;
+        if (3 * cx >= width && 3 * cx < 2 * width && 3 * cy >= height && 3 * cy < 2 * height) {
+          ++size;
+        }
+        auto& [first, last] = ends[static_cast<std::size_t>(cy)];
+        first = std::min(first, cx);
+        last = std::max(last, cx);
+        const std::array<std::pair<int, int>, 4> steps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+        for (const auto& [dx, dy] : steps) {
+          const int nx = cx + dx;
+          const int ny = cy + dy;
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height && joined[cell(nx, ny)] != 0 &&
+              label[cell(nx, ny)] < 0) {
+            label[cell(nx, ny)] = labels;
+            stack.push_back(ny * width + nx);
+          }
+        }
+      }
+      ++labels;
+      if (size > bestSize) {
+        bestSize = size;
+        bestEnds = std::move(ends);
+      }
+    }
+  }
+  std::vector<TVec> points;
+  for (int y = 0; y < static_cast<int>(bestEnds.size()); ++y) {
+    const auto [first, last] = bestEnds[static_cast<std::size_t>(y)];
+    if (last >= 0) {
+      points.push_back({static_cast<double>(first), static_cast<double>(y)});
+      points.push_back({static_cast<double>(last), static_cast<double>(y)});
+    }
+  }
+  const std::vector<TVec> hull = simplifyHull(convexHull(std::move(points)));
+  const std::optional<std::array<TVec, 4>> quad = largestQuadrilateral(hull);
+  if (!quad) {
+    return std::nullopt;
+  }
+  // Back to picture coordinates, and in by the gap the joining added.
+  const TVec centre = ((*quad)[0] + (*quad)[1] + (*quad)[2] + (*quad)[3]) * 0.25;
+  std::array<TOutlinePoint, 4> corners{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TVec d = centre - (*quad)[i];
+    const TVec p =
+        (*quad)[i] + d * (std::min(gap * 1.4, 0.5 * length(d)) / std::max(length(d), 1.0));
+    corners[i] = {static_cast<float>(p.x + left + 0.5), static_cast<float>(p.y + top + 0.5)};
+  }
+  return corners;
 }
 
 }  // namespace tavoli::Datamatrix::Internal

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/Common/BitMatrix.h"
@@ -30,15 +31,25 @@ struct TOutlinedGrid {
   TOutlineCorners corners;
 };
 
-// Starting from rough corners (as the white-rectangle detector and the L-shape test give them,
-// up to a module or so off), fits a straight line to each outer edge: along each edge, the
-// first dark pixel met walking inwards from just outside, the outermost of those kept, since
-// the light modules of a timing edge lie a module further in. The edges' crossings are the
-// symbol's outer corners, exact under rotation and perspective. Of the ECC 200 sizes that fit
-// the edges' lengths, those whose solid and alternating borders the grid reproduces best are
-// sampled, at most maxGrids of them, the best first. Empty when an edge cannot be fitted.
+// Starting from four rough corners in order around the symbol (either way round, up to a
+// module or so off), fits a straight line to each outer edge: along each edge, the first dark
+// pixel met walking inwards from just outside, the outermost of those kept, since the light
+// modules of a timing edge lie a module further in. The edges' crossings are the symbol's
+// outer corners, exact under rotation and perspective. Of the four ways the solid L can lie and
+// the ECC 200 sizes that fit the edges' lengths, those whose solid and alternating borders the
+// grid reproduces best are sampled, at most maxGrids of them, the best first. Empty when an
+// edge cannot be fitted.
 [[nodiscard]] std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
-                                                       const TOutlineCorners& rough,
+                                                       const std::array<TOutlinePoint, 4>& rough,
                                                        std::size_t maxGrids);
+
+// Four rough corners, in order around it, of the dark blob within the window (left, top) …
+// (right, bottom) that covers most of the window's middle once dark pixels up to 2 · gap apart
+// are joined: the blob's convex hull
+// reduced to its largest inscribed quadrilateral. For a symbol whose modules the gap joins into
+// one blob, these are its corners to within the gap, whatever its rotation. nullopt when the
+// window holds no dark pixel or the blob is too thin.
+[[nodiscard]] std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(
+    const Common::TBitMatrix& image, int left, int top, int right, int bottom, int gap);
 
 }  // namespace tavoli::Datamatrix::Internal

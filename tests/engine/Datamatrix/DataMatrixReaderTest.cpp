@@ -116,6 +116,32 @@ TEST(TDataMatrixReader, ReadsASymbolAwayFromTheCentreOfABusyPicture) {
   }
 }
 
+TEST(TDataMatrixReader, ReadsATiltedLabelWithANarrowMarginInAStripedScene) {
+  // A label two modules wider than the symbol all round, turned by 25 degrees, on a scene of
+  // dark stripes that run into its margin: no box around the symbol has light sides.
+  const Common::TBitMatrix symbol = test::buildDataMatrixForText(18, 18, "tilted label");
+  Common::TBitMatrix withMargin(22, 22);
+  Common::TBitMatrix label(22, 22);
+  label.setRegion(0, 0, 22, 22);
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 18; ++x) {
+      withMargin.setBit(x + 2, y + 2, symbol.getBit(x, y));
+    }
+  }
+  const Common::TBitMatrix ink = test::renderDataMatrixRotated(withMargin, 5.0f, 25.0f, 360, 280);
+  const Common::TBitMatrix paper = test::renderDataMatrixRotated(label, 5.0f, 25.0f, 360, 280);
+  Common::TBitMatrix picture(360, 280);
+  for (int y = 0; y < 280; ++y) {
+    for (int x = 0; x < 360; ++x) {
+      picture.setBit(x, y, paper.getBit(x, y) ? ink.getBit(x, y) : x % 12 < 3);
+    }
+  }
+
+  const auto result = readPicture(picture);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->text(), "tilted label");
+}
+
 TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
   // ASCII "A", then Base 256 latch, length 2 and the bytes 0xE9, 0x41, each randomised for its
   // position (ISO/IEC 16022 Annex B).

@@ -1,6 +1,7 @@
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,12 @@ TEST(OutlinedGrids, FitsTheEdgesAndReadsTheSizeFromRoughCorners) {
           static_cast<float>(160.0 + std::sin(radians) * dx + std::cos(radians) * dy)};
     };
     const TOutlineCorners truth{at(0, 0), at(0, c.rows), at(c.columns, c.rows), at(c.columns, 0)};
-    // Rough corners as a corner search gives them: a pixel or two inside, the top-right one
-    // (a light module) a whole module in.
-    const TOutlineCorners rough{at(0.3, 0.3), at(0.3, c.rows - 0.4),
-                                at(c.columns - 0.4, c.rows - 0.2), at(c.columns - 1.0, 1.0)};
+    // Rough corners around the symbol as a corner search gives them: a pixel or two inside, the
+    // top-right one (a light module) a whole module in. Which corner comes first, and which
+    // way round, is for the fit to find out.
+    const std::array<TOutlinePoint, 4> rough{at(c.columns - 0.4, c.rows - 0.2),
+                                             at(c.columns - 1.0, 1.0), at(0.3, 0.3),
+                                             at(0.3, c.rows - 0.4)};
 
     const std::vector<TOutlinedGrid> grids = outlinedGrids(picture, rough, 3);
     ASSERT_FALSE(grids.empty());
@@ -55,11 +58,37 @@ TEST(OutlinedGrids, FitsTheEdgesAndReadsTheSizeFromRoughCorners) {
   }
 }
 
+TEST(BlobQuadrilateral, CornersOfTheBlobInTheMiddleWhateverItsTurn) {
+  // A 20-module symbol at 4 pixels turned by 30 degrees in the middle of the window, and a
+  // larger dark shape along the window's edge.
+  const Common::TBitMatrix modules = test::buildDataMatrixForText(20, 20, "blob");
+  Common::TBitMatrix picture = test::renderDataMatrixRotated(modules, 4.0f, 30.0f, 240, 240);
+  picture.setRegion(0, 0, 240, 30);
+  const auto quad = blobQuadrilateral(picture, 0, 0, 239, 239, 3);
+  ASSERT_TRUE(quad.has_value());
+  const double radians = 30.0 * 3.14159265358979323846 / 180.0;
+  const double half = 40.0;  // 20 modules of 4 pixels, halved
+  int matched = 0;
+  for (const auto& [mx, my] :
+       {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+    const double x = 120.0 + std::cos(radians) * mx * half - std::sin(radians) * my * half;
+    const double y = 120.0 + std::sin(radians) * mx * half + std::cos(radians) * my * half;
+    for (const TOutlinePoint& corner : *quad) {
+      if (std::hypot(double{corner.x} - x, double{corner.y} - y) < 6.0) {
+        ++matched;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(matched, 4);
+  EXPECT_FALSE(blobQuadrilateral(Common::TBitMatrix(100, 100), 0, 0, 99, 99, 3).has_value());
+}
+
 TEST(OutlinedGrids, NothingWhereNoEdgeCanBeFitted) {
-  const TOutlineCorners corners{{40, 40}, {40, 120}, {120, 120}, {120, 40}};
+  const std::array<TOutlinePoint, 4> corners{{{40, 40}, {120, 40}, {120, 120}, {40, 120}}};
   EXPECT_TRUE(outlinedGrids(Common::TBitMatrix(160, 160), corners, 3).empty());
   // Degenerate corners: all in one point.
-  const TOutlineCorners point{{50, 50}, {50, 50}, {50, 50}, {50, 50}};
+  const std::array<TOutlinePoint, 4> point{{{50, 50}, {50, 50}, {50, 50}, {50, 50}}};
   Common::TBitMatrix dark(100, 100);
   dark.setRegion(20, 20, 60, 60);
   EXPECT_TRUE(outlinedGrids(dark, point, 3).empty());
