@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/DiagonalTurn.h"
 #include "engine/Exceptions.h"
 #include "engine/InvertedLuminanceSource.h"
+#include "engine/PictureTurn.h"
 
 namespace tavoli {
 
@@ -111,10 +111,10 @@ TLuminanceSourcePtr TBaseLuminanceSource::rotateCounterClockwise() const {
 }
 
 TLuminanceSourcePtr TBaseLuminanceSource::rotateCounterClockwise45() const {
-  const TDiagonalTurn turn(Width(), Height());
+  const TPictureTurn turn(Width(), Height(), 45.0);
   std::vector<std::uint8_t> turned(static_cast<std::size_t>(turn.pixels()));
   turn.turn(luminances.data(), turned.data(), 255);
-  return CreateLuminanceSource(std::move(turned), turn.side(), turn.side());
+  return CreateLuminanceSource(std::move(turned), turn.width(), turn.height());
 }
 
 }  // namespace tavoli

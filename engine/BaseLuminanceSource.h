@@ -36,7 +36,7 @@ class TBaseLuminanceSource : public TLuminanceSource {
   [[nodiscard]] TLuminanceSourcePtr rotateCounterClockwise() const override;
 
   // A source of the concrete class holding the picture turned counter-clockwise by 45 degrees
-  // on a white square canvas (see TDiagonalTurn), each pixel blended from its four nearest.
+  // on a white square canvas (see TPictureTurn), each pixel blended from its four nearest.
   [[nodiscard]] TLuminanceSourcePtr rotateCounterClockwise45() const override;
 
   // A new source of the concrete class that takes over `luminanceArray`.

@@ -1,13 +1,15 @@
 #include "engine/ScanManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/BinaryBitmap.h"
-#include "engine/DiagonalTurn.h"
 #include "engine/HybridBinarizer.h"
+#include "engine/PictureTurn.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
@@ -19,8 +21,8 @@ bool readsRows(TBarcodeFormat format) {
   return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
 }
 
-IResultPointPtr pointInOriginal(const TDiagonalTurn& turn, const IResultPoint& point) {
-  const TDiagonalTurn::TPoint original = turn.toOriginal(point.x(), point.y());
+IResultPointPtr pointInOriginal(const TPictureTurn& turn, const IResultPoint& point) {
+  const TPictureTurn::TPoint original = turn.toOriginal(point.x(), point.y());
   return TResultPointHelpers::CreateResultPoint(original.x, original.y);
 }
 
@@ -82,9 +84,16 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
       result = scanWith(source->invert(), EdgeBlocks);
     }
   }
-  // Rows of the picture cross a linear symbol printed at 45 degrees too obliquely to read it.
-  if (!result && FHints->contains(TDecodeHintType::TRY_HARDER) && hasLinearReader()) {
-    result = scanDiagonally(*source);
+  // Rows of the picture cross a linear symbol printed at a slope too obliquely to read it: turn
+  // the picture by 45, 22.5 and 67.5 degrees (each reader's own quarter turn adds the slopes
+  // the other way).
+  if (FHints->contains(TDecodeHintType::TRY_HARDER) && hasLinearReader()) {
+    for (const double degrees : {45.0, 22.5, 67.5}) {
+      if (result) {
+        break;
+      }
+      result = scanTurned(*source, degrees);
+    }
   }
   return result;
 }
@@ -94,13 +103,20 @@ bool TScanManager::hasLinearReader() const {
   return formats && std::any_of(formats->begin(), formats->end(), readsRows);
 }
 
-std::unique_ptr<TReadResult> TScanManager::scanDiagonally(const TLuminanceSource& source) {
-  const TDiagonalTurn turn(source.Width(), source.Height());
+std::unique_ptr<TReadResult> TScanManager::scanTurned(const TLuminanceSource& source,
+                                                      double degrees) {
+  const TPictureTurn turn(source.Width(), source.Height(), degrees);
   // The canvas is up to twice the picture: it must fit the same limits.
-  if (turn.side() > Platform::kMaxPictureSide ||
-      !Platform::pictureSizeAcceptable(turn.side(), turn.side(), FMaxPixels)) {
+  if (turn.width() > Platform::kMaxPictureSide || turn.height() > Platform::kMaxPictureSide ||
+      !Platform::pictureSizeAcceptable(turn.width(), turn.height(), FMaxPixels)) {
     return nullptr;
   }
+  std::vector<std::uint8_t> turned(static_cast<std::size_t>(turn.pixels()));
+  turn.turn(source.Matrix().data(), turned.data(), 255);
+  auto turnedSource = std::make_shared<TRGBLuminanceSource>(turned, turn.width(), turn.height(),
+                                                            TBitmapFormat::Gray8);
+  turned = {};
+
   // The readers see the turned picture: the points they report are mapped back before they
   // reach the callback, through a copy of the hints (the stored ones stay as they are).
   std::optional<TDecodeHints> mappedHints;
@@ -114,7 +130,7 @@ std::unique_ptr<TReadResult> TScanManager::scanDiagonally(const TLuminanceSource
                            }
                          }));
   }
-  THybridBinarizer binarizer(source.rotateCounterClockwise45());
+  THybridBinarizer binarizer(std::move(turnedSource), THybridBinarizer::TNeighbourhood::EdgeBlocks);
   TBinaryBitmap image(&binarizer);
   std::unique_ptr<TReadResult> result =
       FMultiFormatReader->decodeOnly(image, readsRows, mappedHints ? &*mappedHints : nullptr);
@@ -127,17 +143,18 @@ std::unique_ptr<TReadResult> TScanManager::scanDiagonally(const TLuminanceSource
     points.push_back(point ? pointInOriginal(turn, *point) : point);
   }
   result->setResultPoints(std::move(points));
-  // The picture was turned 45 degrees counter-clockwise, so the symbol lies 315 degrees further.
-  int orientation = 0;
+  // The picture was turned counter-clockwise, so the symbol lies that much less further on.
+  std::int64_t orientation = 0;
   if (const TResultMetaData* meta = result->ResultMetaData(); meta != nullptr) {
     if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
       if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        orientation = static_cast<int>(std::int64_t{value->Value()} % 360);
+        orientation = std::int64_t{value->Value()} % 360;
       }
     }
   }
+  const auto total = static_cast<int>((orientation + 720 - std::lround(degrees)) % 360);
   result->putMetadata(TResultMetadataType::ORIENTATION,
-                      TResultMetaData::CreateIntegerMetadata((orientation + 315) % 360));
+                      TResultMetaData::CreateIntegerMetadata(total));
   return result;
 }
 

@@ -32,9 +32,9 @@ class TScanManager final {
   // The decoded result, or nullptr when nothing was read. Reads the picture as it is, then (with
   // ENABLE_INVERSION) inverted; when both fail, once more binarized for faint prints (local
   // thresholds from the edges alone, rows included), again inverted when enabled.
-  // With TRY_HARDER, the linear readers last read the picture turned by 45 degrees (their own
-  // quarter turn then covers −45): the result's points are mapped back and ORIENTATION counts
-  // the turn.
+  // With TRY_HARDER, the linear readers last read the picture turned by 45, 22.5 and 67.5
+  // degrees (their own quarter turn then covers the slopes the other way): the result's points
+  // are mapped back and ORIENTATION counts the turn, rounded to whole degrees.
   // A picture with a zero side, a side
   // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing. Throws
   // what a reader throws for a symbol it cannot skip (EFormatException "Format exception").
@@ -57,9 +57,10 @@ class TScanManager final {
   void CreateMultiFormatReader(TReaderFactory factory);
   // Whether a linear symbology is among the formats asked for.
   [[nodiscard]] bool hasLinearReader() const;
-  // The linear readers on the picture turned by 45 degrees, points mapped back; nullptr when
-  // nothing is read or the turned picture would exceed the size limits.
-  [[nodiscard]] std::unique_ptr<TReadResult> scanDiagonally(const TLuminanceSource& source);
+  // The linear readers on the picture turned counter-clockwise by `degrees`, points mapped
+  // back; nullptr when nothing is read or the turned picture would exceed the size limits.
+  [[nodiscard]] std::unique_ptr<TReadResult> scanTurned(const TLuminanceSource& source,
+                                                        double degrees);
 
   bool FEnableInversion = false;
   std::unique_ptr<TDecodeHints> FHints;

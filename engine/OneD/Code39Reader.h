@@ -22,6 +22,9 @@ namespace tavoli::OneD {
 // serves one thread at a time.
 class TCode39Reader final : public TOneDReader {
  public:
+  // No check character unless asked for.
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
   // `usingCheckDigit`: the last character is a modulo-43 check character, verified and removed.
   // `extendedMode`: "$", "%", "/" and "+" pairs are expanded to full ASCII.
   TCode39Reader(bool usingCheckDigit, bool extendedMode)

@@ -18,6 +18,11 @@ class TEAN8Reader final : public TUPCEANReader {
 
   [[nodiscard]] TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::EAN_8; }
 
+ protected:
+  // Five modules of white (the standard asks seven or more): a stretch of another symbol that
+  // follows one of its three- or four-module spaces reads as this short symbology otherwise.
+  [[nodiscard]] int leadingQuietModules() const noexcept override { return 5; }
+
  private:
   std::array<int, 4> FDecodeMiddleCounters{};
 };

@@ -42,8 +42,8 @@ class TOneDReader : public IReader {
   void reset() override {}
 
   // Whether a read must be seen on two different rows before the scan returns it. Symbologies
-  // with a short or missing check (ITF, EAN-8, UPC-E) say yes: one row that grazes the end of
-  // a tilted label, or crosses another symbology's bars, can spell a valid-looking number.
+  // with a short or missing check (Code 39, ITF, EAN-8, UPC-E) say yes: one row that grazes the end
+  // of a tilted label, or crosses another symbology's bars, can spell a valid-looking number.
   [[nodiscard]] virtual bool needsSecondRow() const noexcept { return false; }
 
   // Decodes one row (already mirrored on the second attempt). The result, when there is one,

@@ -1,6 +1,7 @@
 #include "engine/OneD/UPCEANReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/ResultPointImplementation.h"
@@ -153,6 +154,14 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::T
                                                         const TDecodeHints* hints) {
   const TResultPointCallback* callback = resultPointCallback(hints);
   const float y = static_cast<float>(rowNumber);
+  if (const int modules = leadingQuietModules(); modules > 0) {
+    // The start guard is three modules wide.
+    const int start = startGuardRange[0];
+    const std::int64_t quietStart = start - std::int64_t{startGuardRange[1] - start} * modules / 3;
+    if (quietStart < 0 || !row.isRange(static_cast<int>(quietStart), start, false)) {
+      return nullptr;
+    }
+  }
 
   decodeRowStringBuffer.clear();
   const int endStart = DecodeMiddle(row, startGuardRange, decodeRowStringBuffer);

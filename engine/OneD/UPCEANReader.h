@@ -107,6 +107,10 @@ class TUPCEANReader : public TOneDReader {
                                                                   int endStart);
   [[nodiscard]] virtual bool verifyCheckDigit(std::string_view s) const;
 
+  // White wanted before the start guard, in modules, beyond the guard's own three: 0 unless a
+  // short symbology must not start right after a wide space of some other symbol's bars.
+  [[nodiscard]] virtual int leadingQuietModules() const noexcept { return 0; }
+
  private:
   std::string decodeRowStringBuffer;
   TUPCEANExtensionSupport extensionReader;

@@ -32,6 +32,10 @@ class TUPCEReader final : public TUPCEANReader {
   // The modulo-10 check of the expanded UPC-A text.
   [[nodiscard]] bool verifyCheckDigit(std::string_view s) const override;
 
+  // Five modules of white (the standard asks seven or more): a stretch of another symbol that
+  // follows one of its three- or four-module spaces reads as this short symbology otherwise.
+  [[nodiscard]] int leadingQuietModules() const noexcept override { return 5; }
+
  private:
   std::array<int, 4> FDecodeMiddleCounters{};
 };

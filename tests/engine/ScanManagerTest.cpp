@@ -179,18 +179,23 @@ TBitmap diagonalSymbol(const std::string& modules, int size, float dx, float dy)
   return bitmap;
 }
 
-TEST(TScanManager, TryHarderReadsLinearSymbolsOnTheDiagonals) {
+TEST(TScanManager, TryHarderReadsLinearSymbolsOnASlope) {
   // zint's Code 128 modules for "Hello".
   const std::string modules = test::modulesFromHex("D2 18 A2 C8 65 0C A1 1E B2 86 3A C");
   const float d = 1.0f / std::sqrt(2.0f);
+  const auto c67 = static_cast<float>(std::cos(67.5 * 3.14159265358979323846 / 180.0));
+  const auto s67 = static_cast<float>(std::sin(67.5 * 3.14159265358979323846 / 180.0));
 
   struct Case {
     const char* name;
     float dx;
     float dy;
+    int orientation;
   };
 
-  for (const Case& c : {Case{"down and right", d, d}, Case{"up and right", d, -d}}) {
+  // Read on the picture turned by 45 degrees, by 45 and a quarter turn, and by 67.5 degrees.
+  for (const Case& c : {Case{"down and right", d, d, 315}, Case{"up and right", d, -d, 225},
+                        Case{"steeply down", c67, s67, 292}}) {
     SCOPED_TRACE(c.name);
     const TBitmap picture = diagonalSymbol(modules, 240, c.dx, c.dy);
     TScanManager plain(F::NONE, nullptr);
@@ -209,7 +214,7 @@ TEST(TScanManager, TryHarderReadsLinearSymbolsOnTheDiagonals) {
     ASSERT_EQ(result->resultPoints().size(), 2u);
     std::vector<IResultPointPtr> points = result->resultPoints();
     // The second symbol reads as a mirrored row, which reports no points as it goes.
-    if (c.dy > 0) {
+    if (c.orientation != 225) {
       ASSERT_FALSE(seen.empty());
       points.push_back(seen.front());
     }
@@ -222,7 +227,7 @@ TEST(TScanManager, TryHarderReadsLinearSymbolsOnTheDiagonals) {
     const auto* orientation = dynamic_cast<const TIntegerMetadata*>(
         result->ResultMetaData()->at(TResultMetadataType::ORIENTATION).get());
     ASSERT_NE(orientation, nullptr);
-    EXPECT_EQ(orientation->Value(), c.dy > 0 ? 315 : 225);
+    EXPECT_EQ(orientation->Value(), c.orientation);
   }
 }
 

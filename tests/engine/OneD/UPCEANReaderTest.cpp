@@ -161,6 +161,34 @@ TEST(TUPCEANReader, GuardsNeedTheirOwnWidthOfWhiteInsideTheRow) {
   EXPECT_NE(reader.decodeRow(0, roomy, nullptr), nullptr);
 }
 
+TEST(TUPCEANReader, ShortSymbologiesWantFiveModulesOfWhiteBeforeTheStart) {
+  // A row of bars ending in a four-module space, then the symbol: EAN-8 and UPC-E refuse it
+  // (a stretch of some longer symbol reads like that); EAN-13 keeps the guard's own three.
+  TEAN8Reader ean8;
+  TUPCEReader upce;
+  TEAN13Reader ean13;
+
+  struct Case {
+    const char* name;
+    TUPCEANReader& reader;
+    const char* hex;
+  };
+
+  for (const Case& c :
+       {Case{"EAN-8", ean8, kEan8}, Case{"UPC-E", upce, kUpcE}, Case{"EAN-13", ean13, kEan13}}) {
+    SCOPED_TRACE(c.name);
+    const std::string symbol = test::modulesFromHex(c.hex);
+    const bool shortSymbology = &c.reader != &ean13;
+    for (const int white : {4, 5}) {
+      Common::TBitArray row = test::rowFromModules(
+          "1101011" + std::string(static_cast<std::size_t>(white), '0') + symbol + "0000000000", 2,
+          0);
+      const auto result = c.reader.decodeRow(0, row, nullptr);
+      EXPECT_EQ(result != nullptr, !shortSymbology || white >= 5) << white;
+    }
+  }
+}
+
 TEST(TUPCEReader, ExpandsToUpcA) {
   struct Case {
     const char* upce;
