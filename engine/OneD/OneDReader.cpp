@@ -18,6 +18,9 @@ namespace {
 constexpr int kRowStep = 5;
 // Distinct single-row reads kept while waiting for a second row; more means noise.
 constexpr std::size_t kMaxUnconfirmed = 8;
+// Rows tried after a read that may show more, such as an EAN-13 without its add-on: zint and
+// many printers draw the add-on's bars shorter, and the first row read may pass above them.
+constexpr int kRowsToShowMore = 12;
 
 // The mirrored attempt must not report points through the caller's callback. Rather than take
 // the callback out of the caller's dictionary and put it back (which loses it if a reader
@@ -92,9 +95,18 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
 
   // Reads seen on a single row so far, with that row, while they wait for a second one.
   std::vector<std::pair<int, std::unique_ptr<TReadResult>>> unconfirmed;
+  // A read that a nearby row may show more of (an add-on beside it), and the last row index
+  // that may.
+  std::unique_ptr<TReadResult> held;
+  int heldUntil = 0;
+  // What the extra rows showed of it, by row.
+  std::vector<std::pair<int, std::string>> shownMore;
 
   const int middle = height >> 1;
   for (int x = 0; x < height; ++x) {
+    if (held && x > heldUntil) {
+      return held;
+    }
     // Rows M, M-5, M+5, M-10, M+10, ...; the scan ends at the first row outside the picture.
     const int k = (x + 1) >> 1;
     const bool above = (x & 1) == 0;
@@ -126,19 +138,45 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
     if (!result) {
       continue;
     }
+    std::unique_ptr<TReadResult> accepted;
     if (!needsSecondRow()) {
-      return result;
-    }
-    for (auto& [seenOnRow, earlier] : unconfirmed) {
-      if (seenOnRow != rowNumber && earlier->text() == result->text()) {
-        return std::move(earlier);
+      accepted = std::move(result);
+    } else {
+      for (auto& [seenOnRow, earlier] : unconfirmed) {
+        if (seenOnRow != rowNumber && earlier && earlier->text() == result->text()) {
+          // The later row's read may carry more (an add-on); it spells the same text.
+          accepted = mayShowMore(*earlier) ? std::move(result) : std::move(earlier);
+          break;
+        }
+      }
+      if (!accepted) {
+        if (unconfirmed.size() < kMaxUnconfirmed) {
+          unconfirmed.emplace_back(rowNumber, std::move(result));
+        }
+        continue;
       }
     }
-    if (unconfirmed.size() < kMaxUnconfirmed) {
-      unconfirmed.emplace_back(rowNumber, std::move(result));
+    if (!mayShowMore(*accepted)) {
+      if (!held) {
+        return accepted;
+      }
+      // What the extra rows show must hold on two of them: a short add-on's parity is a weak
+      // check, and a row near a symbol without one can spell one out of print or noise.
+      if (accepted->text() == held->text()) {
+        const std::string shown = describeMore(*accepted);
+        for (const auto& [seenOnRow, seen] : shownMore) {
+          if (seenOnRow != rowNumber && seen == shown) {
+            return accepted;
+          }
+        }
+        shownMore.emplace_back(rowNumber, shown);
+      }
+    } else if (!held) {
+      held = std::move(accepted);
+      heldUntil = x + kRowsToShowMore;
     }
   }
-  return nullptr;
+  return held;
 }
 
 bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::span<int> counters) {

@@ -46,6 +46,14 @@ class TOneDReader : public IReader {
   // of a tilted label, or crosses another symbology's bars, can spell a valid-looking number.
   [[nodiscard]] virtual bool needsSecondRow() const noexcept { return false; }
 
+  // Whether a few more rows may show more of this read (an EAN or UPC symbol without an
+  // add-on); the scan then keeps it while it tries them, and returns the same text with more
+  // if one shows it.
+  [[nodiscard]] virtual bool mayShowMore(const TReadResult& /*result*/) const { return false; }
+
+  // The "more" a read shows (its add-on's digits), for comparing two rows' reads.
+  [[nodiscard]] virtual std::string describeMore(const TReadResult& /*result*/) const { return {}; }
+
   // Decodes one row (already mirrored on the second attempt). The result, when there is one,
   // holds at least two points: the symbol's left end, then its right end, both at y =
   // rowNumber. `row` may be changed while the call runs but holds the same bits when it returns.

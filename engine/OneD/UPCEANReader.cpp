@@ -140,6 +140,21 @@ std::optional<TGuardRange> TUPCEANReader::decodeEndGuard(const Common::TBitArray
   return findGuardPattern(row, endStart, false, kStartEndPattern);
 }
 
+bool TUPCEANReader::mayShowMore(const TReadResult& result) const {
+  const TResultMetaData* meta = result.ResultMetaData();
+  return meta == nullptr || !meta->contains(TResultMetadataType::UPC_EAN_EXTENSION);
+}
+
+std::string TUPCEANReader::describeMore(const TReadResult& result) const {
+  const TResultMetaData* meta = result.ResultMetaData();
+  if (meta == nullptr || !meta->contains(TResultMetadataType::UPC_EAN_EXTENSION)) {
+    return {};
+  }
+  const auto* extension =
+      dynamic_cast<const TStringMetadata*>(meta->at(TResultMetadataType::UPC_EAN_EXTENSION).get());
+  return extension != nullptr ? extension->Value() : std::string{};
+}
+
 std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                       const TDecodeHints* hints) {
   const auto startGuardRange = findStartGuardPattern(row);

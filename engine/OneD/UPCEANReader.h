@@ -99,6 +99,11 @@ class TUPCEANReader : public TOneDReader {
 
   [[nodiscard]] virtual TBarcodeFormat BarcodeFormat() const = 0;
 
+  // True while the read has no add-on: a row through the add-on's shorter bars may show it.
+  [[nodiscard]] bool mayShowMore(const TReadResult& result) const override;
+  // The add-on's digits.
+  [[nodiscard]] std::string describeMore(const TReadResult& result) const override;
+
  protected:
   TUPCEANReader() = default;
 

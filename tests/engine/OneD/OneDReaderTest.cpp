@@ -13,6 +13,7 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/OneD/Code128Reader.h"
 #include "engine/RGBLuminanceSource.h"
+#include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
 #include "tests/support/LinearSymbols.h"
 
@@ -173,14 +174,28 @@ TEST(TOneDReader, TriesRowsFromTheMiddleOutwardsUntilOneFallsOutside) {
   }
 }
 
-// Reads the text the script gives for a row (on its forward attempt), and may ask for a second
-// row as the weakly checked symbologies do.
+// Reads the text the script gives for a row (on its forward attempt; "A+12" is "A" with the
+// add-on "12"), and may ask for a second row as the weakly checked symbologies do, or for more
+// rows while a read has no add-on, as the EAN/UPC readers do.
 class ScriptedReader final : public TOneDReader {
  public:
-  ScriptedReader(std::map<int, std::string> script, bool secondRow)
-      : FScript(std::move(script)), FSecondRow(secondRow) {}
+  ScriptedReader(std::map<int, std::string> script, bool secondRow, bool addOns = false)
+      : FScript(std::move(script)), FSecondRow(secondRow), FAddOns(addOns) {}
 
   [[nodiscard]] bool needsSecondRow() const noexcept override { return FSecondRow; }
+
+  [[nodiscard]] bool mayShowMore(const TReadResult& result) const override {
+    return FAddOns && describeMore(result).empty();
+  }
+
+  [[nodiscard]] std::string describeMore(const TReadResult& result) const override {
+    const TResultMetaData* meta = result.ResultMetaData();
+    if (meta == nullptr || !meta->contains(TResultMetadataType::UPC_EAN_EXTENSION)) {
+      return {};
+    }
+    return dynamic_cast<const TStringMetadata&>(*meta->at(TResultMetadataType::UPC_EAN_EXTENSION))
+        .Value();
+  }
 
   std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray&,
                                          const TDecodeHints*) override {
@@ -190,16 +205,23 @@ class ScriptedReader final : public TOneDReader {
       return nullptr;
     }
     const auto y = static_cast<float>(rowNumber);
-    return std::make_unique<TReadResult>(
-        it->second, std::vector<std::uint8_t>{},
+    const std::size_t plus = it->second.find('+');
+    auto result = std::make_unique<TReadResult>(
+        it->second.substr(0, plus), std::vector<std::uint8_t>{},
         std::vector<IResultPointPtr>{TResultPointHelpers::CreateResultPoint(0.0f, y),
                                      TResultPointHelpers::CreateResultPoint(4.0f, y)},
         TBarcodeFormat::ITF);
+    if (plus != std::string::npos) {
+      result->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
+                          TResultMetaData::CreateStringMetadata(it->second.substr(plus + 1)));
+    }
+    return result;
   }
 
  private:
   std::map<int, std::string> FScript;
   bool FSecondRow;
+  bool FAddOns;
   bool FForward = false;  // the attempts alternate: forward, then mirrored
 };
 
@@ -230,6 +252,32 @@ TEST(TOneDReader, WeaklyCheckedReadsWaitForASecondRow) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), c.expected->first);
     EXPECT_EQ(result->resultPoints()[0]->y(), c.expected->second);
+  }
+}
+
+TEST(TOneDReader, AReadWithoutItsAddOnWaitsForRowsThatShowIt) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> script;  // rows are tried in the order 11, 6, 16, 1, 21
+    std::string text;
+    std::string addOn;
+  };
+
+  const Case cases[] = {
+      {"the add-on on two later rows", {{11, "A"}, {6, "A+12"}, {16, "A+12"}}, "A", "12"},
+      {"an add-on on one row only", {{11, "A"}, {6, "A+74"}}, "A", ""},
+      {"another text's add-on", {{11, "A"}, {6, "B+12"}, {16, "B+12"}}, "A", ""},
+      {"the first read has it", {{11, "A+12"}, {6, "A"}}, "A", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkerBinarizer binarizer(blankSource(8, 23), -1);
+    TBinaryBitmap image(&binarizer);
+    ScriptedReader reader(c.script, false, true);
+    const auto result = reader.decode(image);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), c.text);
+    EXPECT_EQ(reader.describeMore(*result), c.addOn);
   }
 }
 
