@@ -35,8 +35,8 @@ TPictureTurn::TPictureTurn(int width, int height, double degrees) noexcept
 
 TPictureTurn::TPoint TPictureTurn::toOriginal(float x, float y) const noexcept {
   // Offsets from the centres, in continuous coordinates (pixel i covers [i, i + 1)).
-  const double dx = double{x} + 0.5 - FTurnedWidth / 2.0;
-  const double dy = double{y} + 0.5 - FTurnedHeight / 2.0;
+  const double dx = static_cast<double>(x) + 0.5 - FTurnedWidth / 2.0;
+  const double dy = static_cast<double>(y) + 0.5 - FTurnedHeight / 2.0;
   return {static_cast<float>(FWidth / 2.0 + dx * FCos - dy * FSin - 0.5),
           static_cast<float>(FHeight / 2.0 + dx * FSin + dy * FCos - 0.5)};
 }
@@ -49,8 +49,8 @@ void TPictureTurn::turn(const std::uint8_t* luminances, std::uint8_t* turned,
   for (int y = 0; y < FTurnedHeight; ++y) {
     // Along a canvas row the original position moves by (cos, sin) per pixel.
     const TPoint start = toOriginal(0.0f, static_cast<float>(y));
-    double u = start.x;
-    double v = start.y;
+    double u = static_cast<double>(start.x);
+    double v = static_cast<double>(start.y);
     std::uint8_t* out =
         turned + static_cast<std::size_t>(y) * static_cast<std::size_t>(FTurnedWidth);
     for (int x = 0; x < FTurnedWidth; ++x, u += FCos, v += FSin) {

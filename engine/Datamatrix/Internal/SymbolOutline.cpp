@@ -38,7 +38,7 @@ double length(TVec a) {
 }
 
 TVec toVec(TOutlinePoint p) {
-  return {p.x, p.y};
+  return {static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
 // A straight line through `point` along the unit vector `direction`.
@@ -200,7 +200,10 @@ double borderMismatch(const TOutlineFitter& fitter, const Common::TPerspectiveTr
   const auto check = [&](int column, int row, bool expectDark) {
     std::array<float, 2> point{static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f};
     transform.transformPoints(point);
-    wrong += fitter.dark({point[0], point[1]}) != expectDark ? 1 : 0;
+    wrong +=
+        fitter.dark({static_cast<double>(point[0]), static_cast<double>(point[1])}) != expectDark
+            ? 1
+            : 0;
     ++total;
   };
   for (int column = 0; column < columns; ++column) {

@@ -74,7 +74,7 @@ TEST(BlobQuadrilateral, CornersOfTheBlobInTheMiddleWhateverItsTurn) {
     const double x = 120.0 + std::cos(radians) * mx * half - std::sin(radians) * my * half;
     const double y = 120.0 + std::sin(radians) * mx * half + std::cos(radians) * my * half;
     for (const TOutlinePoint& corner : *quad) {
-      if (std::hypot(double{corner.x} - x, double{corner.y} - y) < 6.0) {
+      if (std::hypot(static_cast<double>(corner.x) - x, static_cast<double>(corner.y) - y) < 6.0) {
         ++matched;
         break;
       }
