@@ -60,6 +60,9 @@ constexpr int kMaxSamples = 64;
 constexpr double kCornerMargin = 0.08;
 // Modules must be at least this many pixels for the picture to show them.
 constexpr double kMinModule = 1.5;
+// The largest window searched for a blob: a symbol over 1400 pixels a side is rare, and the
+// search's work and buffers grow with the window.
+constexpr std::int64_t kMaxBlobWindowPixels = std::int64_t{2} << 20;
 // Sizes whose borders disagree with the picture in more than this share of modules are noise.
 constexpr double kMaxBorderMismatch = 0.2;
 
@@ -454,7 +457,8 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
   top = std::max(top, 0);
   right = std::min(right, image.width() - 1);
   bottom = std::min(bottom, image.height() - 1);
-  if (right - left < 8 || bottom - top < 8 || gap < 0) {
+  if (right - left < 8 || bottom - top < 8 || gap < 0 ||
+      std::int64_t{right - left + 1} * (bottom - top + 1) > kMaxBlobWindowPixels) {
     return std::nullopt;
   }
   const int width = right - left + 1;
@@ -492,19 +496,21 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
   // The 4-connected blob with most pixels in the middle two thirds of the window (a larger
   // shape reaching in from the scene around the symbol loses to it), by an explicit stack; each
   // row's leftmost and rightmost pixels of it are all its convex hull needs.
-  std::vector<int> label(joined.size(), -1);
   std::vector<int> stack;
-  std::vector<std::pair<int, int>> bestEnds;
+  // Per row, the first and last column of the blob being gathered (reset after each blob over
+  // the rows it reached, so noise of many small blobs costs only their own extent).
+  std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(height), {width, -1});
+  std::vector<TVec> points;
   std::size_t bestSize = 0;
-  int labels = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (joined[cell(x, y)] == 0 || label[cell(x, y)] >= 0) {
+      if (joined[cell(x, y)] != 1) {
         continue;
       }
-      std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(height), {width, -1});
       std::size_t size = 0;
-      label[cell(x, y)] = labels;
+      int firstRow = y;
+      int lastRow = y;
+      joined[cell(x, y)] = 2;  // taken
       stack.assign(1, y * width + x);
       while (!stack.empty()) {
         const int at = stack.back();
@@ -517,30 +523,32 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
         auto& [first, last] = ends[static_cast<std::size_t>(cy)];
         first = std::min(first, cx);
         last = std::max(last, cx);
+        firstRow = std::min(firstRow, cy);
+        lastRow = std::max(lastRow, cy);
         const std::array<std::pair<int, int>, 4> steps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
         for (const auto& [dx, dy] : steps) {
           const int nx = cx + dx;
           const int ny = cy + dy;
-          if (nx >= 0 && ny >= 0 && nx < width && ny < height && joined[cell(nx, ny)] != 0 &&
-              label[cell(nx, ny)] < 0) {
-            label[cell(nx, ny)] = labels;
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height && joined[cell(nx, ny)] == 1) {
+            joined[cell(nx, ny)] = 2;
             stack.push_back(ny * width + nx);
           }
         }
       }
-      ++labels;
-      if (size > bestSize) {
+      const bool best = size > bestSize;
+      if (best) {
         bestSize = size;
-        bestEnds = std::move(ends);
+        points.clear();
       }
-    }
-  }
-  std::vector<TVec> points;
-  for (int y = 0; y < static_cast<int>(bestEnds.size()); ++y) {
-    const auto [first, last] = bestEnds[static_cast<std::size_t>(y)];
-    if (last >= 0) {
-      points.push_back({static_cast<double>(first), static_cast<double>(y)});
-      points.push_back({static_cast<double>(last), static_cast<double>(y)});
+      for (int row = firstRow; row <= lastRow; ++row) {
+        auto& [first, last] = ends[static_cast<std::size_t>(row)];
+        if (best && last >= 0) {
+          points.push_back({static_cast<double>(first), static_cast<double>(row)});
+          points.push_back({static_cast<double>(last), static_cast<double>(row)});
+        }
+        first = width;
+        last = -1;
+      }
     }
   }
   const std::vector<TVec> hull = simplifyHull(convexHull(std::move(points)));

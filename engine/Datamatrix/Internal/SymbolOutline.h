@@ -48,7 +48,7 @@ struct TOutlinedGrid {
 // are joined: the blob's convex hull
 // reduced to its largest inscribed quadrilateral. For a symbol whose modules the gap joins into
 // one blob, these are its corners to within the gap, whatever its rotation. nullopt when the
-// window holds no dark pixel or the blob is too thin.
+// window holds no dark pixel, is larger than 2 MP, or the blob is too thin.
 [[nodiscard]] std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(
     const Common::TBitMatrix& image, int left, int top, int right, int bottom, int gap);
 
