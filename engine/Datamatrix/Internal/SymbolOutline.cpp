@@ -350,7 +350,9 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
     longest = std::max(longest, length(b - a));
     shortest = std::min(shortest, length(b - a));
   }
-  const double module = std::clamp(longest / (changes + 2), kMinModule, shortest / 8.0);
+  // Short edges bound the module from above, but never below the smallest module.
+  const double module =
+      std::clamp(longest / (changes + 2), kMinModule, std::max(kMinModule, shortest / 8.0));
 
   std::array<TLine, 4> edges{};
   for (std::size_t i = 0; i < 4; ++i) {

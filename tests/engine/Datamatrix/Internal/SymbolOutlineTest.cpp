@@ -92,6 +92,10 @@ TEST(OutlinedGrids, NothingWhereNoEdgeCanBeFitted) {
   Common::TBitMatrix dark(100, 100);
   dark.setRegion(20, 20, 60, 60);
   EXPECT_TRUE(outlinedGrids(dark, point, 3).empty());
+  // Edges just long enough to be tried, too short to hold an 8-module side at the smallest
+  // module: the module estimate must still stay in range.
+  const std::array<TOutlinePoint, 4> tiny{{{20, 20}, {29, 20}, {29, 29}, {20, 29}}};
+  EXPECT_TRUE(outlinedGrids(dark, tiny, 3).empty());
 }
 
 }  // namespace
