@@ -1,5 +1,6 @@
 #include "engine/BinaryBitmap.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "engine/Exceptions.h"
@@ -32,7 +33,33 @@ const Common::TBitMatrix* TBinaryBitmap::BlackMatrix() {
 }
 
 bool TBinaryBitmap::getBlackRow(int y, Common::TBitArray& row) {
-  return FBinarizer->GetBlackRow(y, row);
+  const int height = Height();
+  // Rows are kept for a caller whose buffer has exactly the picture's width (every linear
+  // reader's); anything else goes straight to the binarizer.
+  if (y < 0 || y >= height || row.Size() != Width()) {
+    return FBinarizer->GetBlackRow(y, row);
+  }
+  if (FRowState.empty()) {
+    FRowState.assign(static_cast<std::size_t>(height), TRowState::Unknown);
+    FRowCache.resize(static_cast<std::size_t>(height));
+  }
+  const auto index = static_cast<std::size_t>(y);
+  switch (FRowState[index]) {
+    case TRowState::Unknown: {
+      const bool found = FBinarizer->GetBlackRow(y, row);
+      FRowState[index] = found ? TRowState::Found : TRowState::Missing;
+      if (found) {
+        FRowCache[index] = row;
+      }
+      return found;
+    }
+    case TRowState::Found:
+      row = FRowCache[index];
+      return true;
+    case TRowState::Missing:
+      break;
+  }
+  return false;
 }
 
 bool TBinaryBitmap::RotateSupported() const {

@@ -1,7 +1,9 @@
 // The black-and-white picture every reader receives.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/Binarizer.h"
 #include "engine/Common/BitArray.h"
@@ -33,7 +35,9 @@ class TBinaryBitmap final {
   // binarizer answers nullptr (each call asks again). Valid while this bitmap lives.
   [[nodiscard]] const Common::TBitMatrix* BlackMatrix();
 
-  // The binarizer's GetBlackRow.
+  // The binarizer's GetBlackRow. Each linear reader asks for the same rows in turn, so rows
+  // asked for with a buffer of the picture's width are binarized once and kept while this
+  // bitmap lives (a row is Width() / 8 bytes; the readers ask for one in five).
   [[nodiscard]] bool getBlackRow(int y, Common::TBitArray& row);
 
   // Whether the luminance source can rotate.
@@ -47,6 +51,11 @@ class TBinaryBitmap final {
   std::unique_ptr<TBinarizer> FOwnedBinarizer;
   TBinarizer* FBinarizer;
   std::unique_ptr<Common::TBitMatrix> FMatrix;
+  // Rows already binarized, by row number (both empty until the first row is asked for); a
+  // row the binarizer could not give is remembered too.
+  enum class TRowState : std::uint8_t { Unknown, Found, Missing };
+  std::vector<TRowState> FRowState;
+  std::vector<Common::TBitArray> FRowCache;
 };
 
 }  // namespace tavoli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -23,9 +24,6 @@ constexpr int kMaxDimension = 144;
 constexpr std::size_t kMaxCandidates = 8;
 // Sizes read from a symbol's fitted edges, the best-matching first.
 constexpr std::size_t kMaxOutlinedGrids = 3;
-// Gaps, in pixels, bridged when joining a symbol's modules into one blob: half a module, for
-// modules of up to 4, 6 and 10 pixels.
-constexpr std::array<int, 3> kBlobGaps = {2, 3, 5};
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
 
@@ -108,11 +106,13 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
       return decoded;
     }
     // The corner search needs light all round the symbol; in a busy scene a tilted label's
-    // paper margin does not give it. The patch's largest dark blob, modules joined, does: the
-    // smallest gap that joins the border's modules, and no more, keeps the scene out.
+    // paper margin does not give it. The patch's dark blob, modules joined, does: the smallest
+    // gap that joins the border's modules, and no more, keeps the scene out.
     const int reachX = candidate.width * 3 / 4 + 8;
     const int reachY = candidate.height * 3 / 4 + 8;
-    for (const int gap : kBlobGaps) {
+    // Half a module joins the border's modules; one pixel more allows for blur.
+    const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 6);
+    for (const int gap : {smallestGap, smallestGap + 1}) {
       if (const auto quad =
               Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
                                           candidate.x + reachX, candidate.y + reachY, gap)) {

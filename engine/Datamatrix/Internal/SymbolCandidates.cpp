@@ -20,6 +20,7 @@ constexpr int kMaxAspect = 4;
 
 struct TPatch {
   int cells = 0;
+  std::int64_t changes = 0;  // across and down, over all its cells
   int left = 0;
   int top = 0;
   int right = 0;
@@ -81,9 +82,10 @@ TCellChanges countChanges(const Common::TBitMatrix& image, int cellsX, int cells
 
 // Gathers the busy cells that touch `seed` (8-connected) into one patch, marking them taken.
 // An explicit stack keeps the depth independent of the picture's content.
-TPatch gatherPatch(std::vector<std::uint8_t>& busy, int cellsX, int cellsY, int seed,
-                   std::vector<int>& stack) {
-  TPatch patch{0, seed % cellsX, seed / cellsX, seed % cellsX, seed / cellsX};
+TPatch gatherPatch(std::vector<std::uint8_t>& busy, const TCellChanges& changes, int cellsX,
+                   int cellsY, int seed, std::vector<int>& stack) {
+  TPatch patch{
+      .left = seed % cellsX, .top = seed / cellsX, .right = seed % cellsX, .bottom = seed / cellsX};
   busy[static_cast<std::size_t>(seed)] = 0;
   stack.assign(1, seed);
   while (!stack.empty()) {
@@ -92,6 +94,8 @@ TPatch gatherPatch(std::vector<std::uint8_t>& busy, int cellsX, int cellsY, int 
     const int cx = cell % cellsX;
     const int cy = cell / cellsX;
     ++patch.cells;
+    patch.changes += changes.across[static_cast<std::size_t>(cell)] +
+                     changes.down[static_cast<std::size_t>(cell)];
     patch.left = std::min(patch.left, cx);
     patch.right = std::max(patch.right, cx);
     patch.top = std::min(patch.top, cy);
@@ -137,7 +141,7 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
   std::vector<int> stack;
   for (int cell = 0; cell < cellsX * cellsY; ++cell) {
     if (busy[static_cast<std::size_t>(cell)] != 0) {
-      const TPatch patch = gatherPatch(busy, cellsX, cellsY, cell, stack);
+      const TPatch patch = gatherPatch(busy, changes, cellsX, cellsY, cell, stack);
       if (couldHoldSymbol(patch)) {
         patches.push_back(patch);
       }
@@ -155,8 +159,12 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
   for (const TPatch& patch : patches) {
     const int w = patch.right - patch.left + 1;
     const int h = patch.bottom - patch.top + 1;
+    // Along a line across random modules of m pixels the colour changes about every 2m pixels,
+    // so a cell sees 8 · 8 / (2m) changes each way.
+    const double perCellEachWay = static_cast<double>(patch.changes) / (2.0 * patch.cells);
     candidates.push_back({(patch.left * 2 + w) * kCellSide / 2, (patch.top * 2 + h) * kCellSide / 2,
-                          std::min(w, h) * kCellSide, w * kCellSide, h * kCellSide});
+                          std::min(w, h) * kCellSide, w * kCellSide, h * kCellSide,
+                          static_cast<float>(32.0 / std::max(perCellEachWay, 1.0))});
   }
   return candidates;
 }

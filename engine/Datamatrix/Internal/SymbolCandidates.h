@@ -9,14 +9,15 @@
 
 namespace tavoli::Datamatrix::Internal {
 
-// One patch of busy cells: its centre, the shorter side of its bounding box, and the box's
-// width and height, in pixels.
+// One patch of busy cells: its centre, the shorter side of its bounding box, the box's width
+// and height, in pixels, and the module size its density of colour changes suggests.
 struct TSymbolCandidate {
   int x;
   int y;
   int size;
   int width;
   int height;
+  float module;
 };
 
 // At most maxCount candidates, the largest patch first. The matrix is cut into 8 × 8 cells; a

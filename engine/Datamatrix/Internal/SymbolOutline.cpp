@@ -483,15 +483,31 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
       }
     }
   }
+  // Down the columns, a row at a time: per column, how many of the rows y − gap … y + gap are
+  // dark, kept up to date as the window slides.
   std::vector<std::uint8_t> joined(across.size());
-  for (int x = 0; x < width; ++x) {
-    int lastDark = -(1 << 20);
-    for (int y = 0; y < height + gap; ++y) {
-      if (y < height && across[cell(x, y)] != 0) {
-        lastDark = y;
+  std::vector<std::uint16_t> darkInWindow(static_cast<std::size_t>(width));
+  for (int y = -gap; y < height; ++y) {
+    const int entering = y + gap;
+    const int leaving = y - gap - 1;
+    if (entering < height) {
+      const std::uint8_t* row = across.data() + cell(0, entering);
+      for (int x = 0; x < width; ++x) {
+        darkInWindow[static_cast<std::size_t>(x)] =
+            static_cast<std::uint16_t>(darkInWindow[static_cast<std::size_t>(x)] + row[x]);
       }
-      if (y - gap >= 0 && y - lastDark <= 2 * gap) {
-        joined[cell(x, y - gap)] = 1;
+    }
+    if (leaving >= 0) {
+      const std::uint8_t* row = across.data() + cell(0, leaving);
+      for (int x = 0; x < width; ++x) {
+        darkInWindow[static_cast<std::size_t>(x)] =
+            static_cast<std::uint16_t>(darkInWindow[static_cast<std::size_t>(x)] - row[x]);
+      }
+    }
+    if (y >= 0) {
+      std::uint8_t* out = joined.data() + cell(0, y);
+      for (int x = 0; x < width; ++x) {
+        out[x] = darkInWindow[static_cast<std::size_t>(x)] != 0 ? 1 : 0;
       }
     }
   }

@@ -40,6 +40,9 @@ TEST(FindSymbolCandidates, FindsAModuleGridAmongBarsAndRules) {
   EXPECT_LE(std::abs(candidates[0].y - 140), 8);
   EXPECT_GE(candidates[0].size, 56);
   EXPECT_LE(candidates[0].size, 88);
+  // 4 pixels a module, from the density of colour changes (the edge cells see fewer).
+  EXPECT_GE(candidates[0].module, 3.0f);
+  EXPECT_LE(candidates[0].module, 6.0f);
 }
 
 TEST(FindSymbolCandidates, LargestPatchFirstAndNoMoreThanAsked) {
