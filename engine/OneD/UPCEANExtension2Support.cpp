@@ -10,31 +10,10 @@ namespace tavoli::OneD {
 int TUPCEANExtension2Support::decodeAddOnDigits(const Common::TBitArray& row,
                                                 std::array<int, 2> startRange,
                                                 std::string& resultString) {
-  std::array<int, 4>& counters = FDecodeMiddleCounters;
-  counters.fill(0);
-  const int end = row.Size();
-  int rowOffset = startRange[1];
   int checkParity = 0;
-  for (int x = 0; x < 2 && rowOffset < end; ++x) {
-    int bestMatch = -1;
-    if (!TUPCEANReader::decodeDigit(row, counters, rowOffset, TUPCEANReader::kLAndGPatterns,
-                                    bestMatch)) {
-      return -1;
-    }
-    resultString.push_back(static_cast<char>('0' + bestMatch % 10));
-    for (const int c : counters) {
-      rowOffset += c;
-    }
-    if (bestMatch >= 10) {
-      checkParity |= 1 << (1 - x);
-    }
-    if (x != 1) {
-      // Skip the separator: a space, then a bar.
-      rowOffset = row.getNextSet(rowOffset);
-      rowOffset = row.getNextUnset(rowOffset);
-    }
-  }
-  if (resultString.size() != 2) {
+  const int rowOffset = TUPCEANReader::decodeAddOnLAndGDigits(
+      row, FDecodeMiddleCounters, startRange[1], 2, resultString, checkParity);
+  if (rowOffset < 0) {
     return -1;
   }
   const int value = (resultString[0] - '0') * 10 + (resultString[1] - '0');

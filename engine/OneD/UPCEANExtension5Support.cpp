@@ -83,31 +83,10 @@ std::string TUPCEANExtension5Support::formatSuggestedPrice(std::string_view raw)
 int TUPCEANExtension5Support::decodeAddOnDigits(const Common::TBitArray& row,
                                                 std::array<int, 2> startRange,
                                                 std::string& resultString) {
-  std::array<int, 4>& counters = FDecodeMiddleCounters;
-  counters.fill(0);
-  const int end = row.Size();
-  int rowOffset = startRange[1];
   int lgPatternFound = 0;
-  for (int x = 0; x < 5 && rowOffset < end; ++x) {
-    int bestMatch = -1;
-    if (!TUPCEANReader::decodeDigit(row, counters, rowOffset, TUPCEANReader::kLAndGPatterns,
-                                    bestMatch)) {
-      return -1;
-    }
-    resultString.push_back(static_cast<char>('0' + bestMatch % 10));
-    for (const int c : counters) {
-      rowOffset += c;
-    }
-    if (bestMatch >= 10) {
-      lgPatternFound |= 1 << (4 - x);
-    }
-    if (x != 4) {
-      // Skip the separator: a space, then a bar.
-      rowOffset = row.getNextSet(rowOffset);
-      rowOffset = row.getNextUnset(rowOffset);
-    }
-  }
-  if (resultString.size() != 5) {
+  const int rowOffset = TUPCEANReader::decodeAddOnLAndGDigits(
+      row, FDecodeMiddleCounters, startRange[1], 5, resultString, lgPatternFound);
+  if (rowOffset < 0) {
     return -1;
   }
   const int checkDigit = checkDigitFromParity(lgPatternFound);

@@ -67,13 +67,13 @@ std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArr
   return std::nullopt;
 }
 
-int TUPCEANReader::decodeSixLAndGDigits(const Common::TBitArray& row, std::span<int, 4> counters,
-                                        int rowOffset, std::string& resultString,
-                                        int& lgPatternFound) {
+int TUPCEANReader::decodeLAndGDigitRun(const Common::TBitArray& row, std::span<int, 4> counters,
+                                       int rowOffset, int count, bool separated,
+                                       std::string& resultString, int& lgPatternFound) {
   std::fill(counters.begin(), counters.end(), 0);
   const int end = row.Size();
   lgPatternFound = 0;
-  for (int x = 0; x < 6 && rowOffset < end; ++x) {
+  for (int x = 0; x < count && rowOffset < end; ++x) {
     int bestMatch = -1;
     if (!decodeDigit(row, counters, rowOffset, kLAndGPatterns, bestMatch)) {
       return -1;
@@ -83,10 +83,31 @@ int TUPCEANReader::decodeSixLAndGDigits(const Common::TBitArray& row, std::span<
       rowOffset += c;
     }
     if (bestMatch >= 10) {
-      lgPatternFound |= 1 << (5 - x);
+      lgPatternFound |= 1 << (count - 1 - x);
+    }
+    if (separated && x != count - 1) {
+      // Skip the separator: a space, then a bar.
+      rowOffset = row.getNextSet(rowOffset);
+      rowOffset = row.getNextUnset(rowOffset);
     }
   }
   return rowOffset;
+}
+
+int TUPCEANReader::decodeSixLAndGDigits(const Common::TBitArray& row, std::span<int, 4> counters,
+                                        int rowOffset, std::string& resultString,
+                                        int& lgPatternFound) {
+  return decodeLAndGDigitRun(row, counters, rowOffset, 6, false, resultString, lgPatternFound);
+}
+
+int TUPCEANReader::decodeAddOnLAndGDigits(const Common::TBitArray& row, std::span<int, 4> counters,
+                                          int rowOffset, int count, std::string& resultString,
+                                          int& lgPatternFound) {
+  const std::size_t firstDigit = resultString.size();
+  const int next =
+      decodeLAndGDigitRun(row, counters, rowOffset, count, true, resultString, lgPatternFound);
+  return next >= 0 && resultString.size() - firstDigit == static_cast<std::size_t>(count) ? next
+                                                                                          : -1;
 }
 
 bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> counters,

@@ -89,6 +89,16 @@ class TUPCEANReader : public TOneDReader {
                                                 std::span<int, 4> counters, int rowOffset,
                                                 std::string& resultString, int& lgPatternFound);
 
+  // Decodes the `count` digits of an add-on from `rowOffset` with the L and G patterns, each
+  // but the last followed by a separator (a space, then a bar), appending them to
+  // `resultString`; bit count - 1 - x of `lgPatternFound` is set when digit x has G parity.
+  // Returns the offset just after the last digit, or -1 when a digit does not decode or the
+  // row ends before all `count` are read.
+  [[nodiscard]] static int decodeAddOnLAndGDigits(const Common::TBitArray& row,
+                                                  std::span<int, 4> counters, int rowOffset,
+                                                  int count, std::string& resultString,
+                                                  int& lgPatternFound);
+
   // True iff `s` is all digits and passes the modulo-10 check of the standard.
   [[nodiscard]] static bool checkStandardUPCEANChecksum(std::string_view s);
 
@@ -117,6 +127,14 @@ class TUPCEANReader : public TOneDReader {
   [[nodiscard]] virtual int leadingQuietModules() const noexcept { return 0; }
 
  private:
+  // Up to `count` digits with the L and G patterns (fewer when the row ends first), skipping a
+  // separator after each but the last when `separated`; bit count - 1 - x of `lgPatternFound`
+  // marks G parity of digit x. Returns the offset after the last digit read, or -1.
+  [[nodiscard]] static int decodeLAndGDigitRun(const Common::TBitArray& row,
+                                               std::span<int, 4> counters, int rowOffset, int count,
+                                               bool separated, std::string& resultString,
+                                               int& lgPatternFound);
+
   std::string decodeRowStringBuffer;
   TUPCEANExtensionSupport extensionReader;
   TEANManufacturerOrgSupport eanManSupport;

@@ -179,12 +179,10 @@ std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
       std::vector<IResultPointPtr>{topLeft, bottomLeft, bottomRight, correctedTopRight});
 }
 
-IResultPointPtr TDataMatrixDetector::correctTopRightRectangular(const IResultPointPtr& bottomLeft,
-                                                                const IResultPointPtr& bottomRight,
-                                                                const IResultPointPtr& topLeft,
-                                                                const IResultPointPtr& topRight,
-                                                                int dimensionTop,
-                                                                int dimensionRight) const {
+IResultPointPtr TDataMatrixDetector::chooseTopRight(
+    const IResultPointPtr& bottomLeft, const IResultPointPtr& bottomRight,
+    const IResultPointPtr& topLeft, const IResultPointPtr& topRight, int dimensionTop,
+    int dimensionRight, const std::function<int(const IResultPointPtr&)>& mismatch) const {
   // Candidate 1 continues the top edge by one module, candidate 2 the right edge.
   float corr =
       static_cast<float>(distance(*bottomLeft, *bottomRight)) / static_cast<float>(dimensionTop);
@@ -213,11 +211,22 @@ IResultPointPtr TDataMatrixDetector::correctTopRightRectangular(const IResultPoi
   if (!isValid(*c2)) {
     return c1;
   }
-  const int l1 = std::abs(dimensionTop - transitionsBetween(topLeft, c1).Transitions) +
-                 std::abs(dimensionRight - transitionsBetween(bottomRight, c1).Transitions);
-  const int l2 = std::abs(dimensionTop - transitionsBetween(topLeft, c2).Transitions) +
-                 std::abs(dimensionRight - transitionsBetween(bottomRight, c2).Transitions);
-  return l1 <= l2 ? c1 : c2;
+  return mismatch(c1) <= mismatch(c2) ? c1 : c2;
+}
+
+IResultPointPtr TDataMatrixDetector::correctTopRightRectangular(const IResultPointPtr& bottomLeft,
+                                                                const IResultPointPtr& bottomRight,
+                                                                const IResultPointPtr& topLeft,
+                                                                const IResultPointPtr& topRight,
+                                                                int dimensionTop,
+                                                                int dimensionRight) const {
+  // The true corner sees the expected number of modules along the top and down the right.
+  return chooseTopRight(
+      bottomLeft, bottomRight, topLeft, topRight, dimensionTop, dimensionRight,
+      [&](const IResultPointPtr& candidate) {
+        return std::abs(dimensionTop - transitionsBetween(topLeft, candidate).Transitions) +
+               std::abs(dimensionRight - transitionsBetween(bottomRight, candidate).Transitions);
+      });
 }
 
 IResultPointPtr TDataMatrixDetector::correctTopRight(const IResultPointPtr& bottomLeft,
@@ -225,39 +234,12 @@ IResultPointPtr TDataMatrixDetector::correctTopRight(const IResultPointPtr& bott
                                                      const IResultPointPtr& topLeft,
                                                      const IResultPointPtr& topRight,
                                                      int dimension) const {
-  float corr =
-      static_cast<float>(distance(*bottomLeft, *bottomRight)) / static_cast<float>(dimension);
-  int norm = distance(*topLeft, *topRight);
-  if (norm == 0) {
-    return nullptr;
-  }
-  float cos = (topRight->x() - topLeft->x()) / static_cast<float>(norm);
-  float sin = (topRight->y() - topLeft->y()) / static_cast<float>(norm);
-  const IResultPointPtr c1 = TResultPointHelpers::CreateResultPoint(topRight->x() + corr * cos,
-                                                                    topRight->y() + corr * sin);
-
-  corr = static_cast<float>(distance(*bottomLeft, *topLeft)) / static_cast<float>(dimension);
-  norm = distance(*bottomRight, *topRight);
-  if (norm == 0) {
-    return nullptr;
-  }
-  cos = (topRight->x() - bottomRight->x()) / static_cast<float>(norm);
-  sin = (topRight->y() - bottomRight->y()) / static_cast<float>(norm);
-  const IResultPointPtr c2 = TResultPointHelpers::CreateResultPoint(topRight->x() + corr * cos,
-                                                                    topRight->y() + corr * sin);
-
-  if (!isValid(*c1)) {
-    return isValid(*c2) ? c2 : nullptr;
-  }
-  if (!isValid(*c2)) {
-    return c1;
-  }
   // The true corner sees as many modules along the top as down the right.
-  const int l1 = std::abs(transitionsBetween(topLeft, c1).Transitions -
-                          transitionsBetween(bottomRight, c1).Transitions);
-  const int l2 = std::abs(transitionsBetween(topLeft, c2).Transitions -
-                          transitionsBetween(bottomRight, c2).Transitions);
-  return l1 <= l2 ? c1 : c2;
+  return chooseTopRight(bottomLeft, bottomRight, topLeft, topRight, dimension, dimension,
+                        [&](const IResultPointPtr& candidate) {
+                          return std::abs(transitionsBetween(topLeft, candidate).Transitions -
+                                          transitionsBetween(bottomRight, candidate).Transitions);
+                        });
 }
 
 bool TDataMatrixDetector::isValid(const IResultPoint& p) const noexcept {

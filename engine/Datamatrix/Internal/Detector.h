@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,15 @@ class TDataMatrixDetector final {
                                                            int dimensionRight) const;
 
  private:
+  // The top-right corner pushed one module further along the top edge (a top edge of
+  // dimensionTop modules) or the right edge (dimensionRight modules), whichever valid candidate
+  // `mismatch` scores lower, the top edge's on a tie; nullptr when neither is valid or an edge
+  // has no length.
+  [[nodiscard]] IResultPointPtr chooseTopRight(
+      const IResultPointPtr& bottomLeft, const IResultPointPtr& bottomRight,
+      const IResultPointPtr& topLeft, const IResultPointPtr& topRight, int dimensionTop,
+      int dimensionRight, const std::function<int(const IResultPointPtr&)>& mismatch) const;
+
   const Common::TBitMatrix* Fimage;
   std::optional<Common::Detector::TWhiteRectangleDetector> FrectangleDetector;
 };
