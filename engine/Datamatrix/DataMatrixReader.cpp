@@ -110,9 +110,10 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
     // gap that joins the border's modules, and no more, keeps the scene out.
     const int reachX = candidate.width * 3 / 4 + 8;
     const int reachY = candidate.height * 3 / 4 + 8;
-    // Half a module joins the border's modules; one pixel more allows for blur.
+    // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
+    // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
     const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 6);
-    for (const int gap : {smallestGap, smallestGap + 1}) {
+    for (const int gap : {smallestGap, smallestGap + 1, smallestGap - 1}) {
       if (const auto quad =
               Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
                                           candidate.x + reachX, candidate.y + reachY, gap)) {

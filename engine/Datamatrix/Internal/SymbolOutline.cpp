@@ -105,8 +105,13 @@ class TOutlineFitter {
     for (int k = 0; k < samples; ++k) {
       const double t = kCornerMargin + (1.0 - 2.0 * kCornerMargin) * k / (samples - 1);
       const TVec base = a + (b - a) * t;
+      // Dark where the walk starts is the scene beyond a narrow quiet zone: the edge is the
+      // first dark after light. A walk that meets no light is no evidence of the edge.
+      bool seenLight = false;
       for (double s = reachOut; s >= -reachIn; s -= 0.5) {
-        if (dark(base + outward * s)) {
+        if (!dark(base + outward * s)) {
+          seenLight = true;
+        } else if (seenLight) {
           points.push_back(base + outward * (s + 0.25));
           break;
         }

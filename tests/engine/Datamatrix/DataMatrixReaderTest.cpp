@@ -116,30 +116,48 @@ TEST(TDataMatrixReader, ReadsASymbolAwayFromTheCentreOfABusyPicture) {
   }
 }
 
-TEST(TDataMatrixReader, ReadsATiltedLabelWithANarrowMarginInAStripedScene) {
-  // A label two modules wider than the symbol all round, turned by 25 degrees, on a scene of
-  // dark stripes that run into its margin: no box around the symbol has light sides.
-  const Common::TBitMatrix symbol = test::buildDataMatrixForText(18, 18, "tilted label");
-  Common::TBitMatrix withMargin(22, 22);
-  Common::TBitMatrix label(22, 22);
-  label.setRegion(0, 0, 22, 22);
-  for (int y = 0; y < 18; ++y) {
-    for (int x = 0; x < 18; ++x) {
-      withMargin.setBit(x + 2, y + 2, symbol.getBit(x, y));
-    }
-  }
-  const Common::TBitMatrix ink = test::renderDataMatrixRotated(withMargin, 5.0f, 25.0f, 360, 280);
-  const Common::TBitMatrix paper = test::renderDataMatrixRotated(label, 5.0f, 25.0f, 360, 280);
-  Common::TBitMatrix picture(360, 280);
-  for (int y = 0; y < 280; ++y) {
-    for (int x = 0; x < 360; ++x) {
-      picture.setBit(x, y, paper.getBit(x, y) ? ink.getBit(x, y) : x % 12 < 3);
-    }
-  }
+TEST(TDataMatrixReader, ReadsATiltedLabelWithANarrowMarginInADarkScene) {
+  // A label a margin wider than the symbol all round, turned by 25 degrees, on a scene that is
+  // dark up to its margin: no box around the symbol has light sides.
+  struct Case {
+    const char* scene;
+    int margin;
+    // Dark stripes three pixels wide every `stripePeriod` pixels; 0 for a wholly dark scene.
+    int stripePeriod;
+  };
 
-  const auto result = readPicture(picture);
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->text(), "tilted label");
+  constexpr Case cases[] = {
+      {"stripes running into a two-module margin", 2, 12},
+      // The scene beyond a quiet zone one module wide is closer than half a module's join.
+      {"solid dark round a one-module margin", 1, 0},
+  };
+  const Common::TBitMatrix symbol = test::buildDataMatrixForText(18, 18, "tilted label");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const int side = 18 + 2 * c.margin;
+    Common::TBitMatrix withMargin(side, side);
+    Common::TBitMatrix label(side, side);
+    label.setRegion(0, 0, side, side);
+    for (int y = 0; y < 18; ++y) {
+      for (int x = 0; x < 18; ++x) {
+        withMargin.setBit(x + c.margin, y + c.margin, symbol.getBit(x, y));
+      }
+    }
+    const Common::TBitMatrix ink = test::renderDataMatrixRotated(withMargin, 5.0f, 25.0f, 360, 280);
+    const Common::TBitMatrix paper = test::renderDataMatrixRotated(label, 5.0f, 25.0f, 360, 280);
+    Common::TBitMatrix picture(360, 280);
+    for (int y = 0; y < 280; ++y) {
+      for (int x = 0; x < 360; ++x) {
+        picture.setBit(
+            x, y,
+            paper.getBit(x, y) ? ink.getBit(x, y) : c.stripePeriod == 0 || x % c.stripePeriod < 3);
+      }
+    }
+
+    const auto result = readPicture(picture);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "tilted label");
+  }
 }
 
 TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
@@ -279,9 +297,6 @@ TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
   if (!expected) {
     GTEST_SKIP() << "no shared real-world pictures";
   }
-  // Symbols the white-rectangle start cannot reach: off the picture's centre, or framed by
-  // dark surroundings. Either nothing or the right text is accepted.
-  const std::vector<std::string> knownMisses{"test_image02.png", "test_image04.png"};
   std::string line;
   std::getline(expected, line);  // header
   int read = 0;
@@ -300,16 +315,12 @@ TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
       }
       continue;
     }
-    if (std::find(knownMisses.begin(), knownMisses.end(), file) != knownMisses.end() &&
-        result == nullptr) {
-      continue;
-    }
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
     EXPECT_EQ(result->text(), text);
     ++read;
   }
-  EXPECT_GE(read, 8);
+  EXPECT_GT(read, 0) << "expected.tsv lists no symbol";
 }
 
 }  // namespace
