@@ -31,6 +31,11 @@ class TBinaryBitmap final {
 
   [[nodiscard]] int Height() const noexcept { return FBinarizer->Height(); }
 
+  // The greyscale picture the binarizer reads.
+  [[nodiscard]] const TLuminanceSource& LuminanceSource() const noexcept {
+    return FBinarizer->LuminanceSource();
+  }
+
   // The black matrix, built by the binarizer on the first call and kept; nullptr while the
   // binarizer answers nullptr (each call asks again). Valid while this bitmap lives.
   [[nodiscard]] const Common::TBitMatrix* BlackMatrix();

@@ -9,6 +9,7 @@
 #include "engine/BarcodeFormat.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/Detector.h"
+#include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
 #include "engine/ResultMetaData.h"
@@ -48,7 +49,7 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDe
     }
     decoderResult = FDecoder.decode(*bits);
   } else {
-    decoderResult = detectAndDecode(*blackMatrix, points);
+    decoderResult = detectAndDecode(*blackMatrix, image.LuminanceSource(), points);
   }
   if (!decoderResult) {
     return nullptr;
@@ -67,7 +68,8 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDe
 }
 
 std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
-    const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points) {
+    const Common::TBitMatrix& blackMatrix, const TLuminanceSource& luminances,
+    std::vector<IResultPointPtr>& points) {
   const auto attempt =
       [&](const Internal::TDataMatrixDetector& detector) -> std::unique_ptr<TDecoderResult> {
     if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
@@ -88,7 +90,7 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
     // Around the symbol: top-left, top-right, bottom-right, bottom-left.
     return decodeOutlined({outlinePoint((*rough)[0]), outlinePoint((*rough)[3]),
                            outlinePoint((*rough)[2]), outlinePoint((*rough)[1])},
-                          blackMatrix, points);
+                          blackMatrix, luminances, points);
   };
   if (std::unique_ptr<TDecoderResult> decoded =
           attempt(Internal::TDataMatrixDetector(blackMatrix))) {
@@ -117,7 +119,8 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
       if (const auto quad =
               Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
                                           candidate.x + reachX, candidate.y + reachY, gap)) {
-        if (std::unique_ptr<TDecoderResult> decoded = decodeOutlined(*quad, blackMatrix, points)) {
+        if (std::unique_ptr<TDecoderResult> decoded =
+                decodeOutlined(*quad, blackMatrix, luminances, points)) {
           return decoded;
         }
       }
@@ -128,10 +131,19 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
 
 std::unique_ptr<TDecoderResult> TDataMatrixReader::decodeOutlined(
     const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-    std::vector<IResultPointPtr>& points) {
+    const TLuminanceSource& luminances, std::vector<IResultPointPtr>& points) {
   for (const Internal::TOutlinedGrid& grid :
        Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids)) {
-    if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits)) {
+    std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits);
+    if (!decoded) {
+      // Modules of two or three pixels, blurred, run together in the black matrix while the
+      // greyscale still shows each one a little darker or lighter than its neighbours.
+      if (const std::optional<Common::TBitMatrix> bits = Internal::sampleLuminanceGrid(
+              luminances, grid.corners, grid.bits.width(), grid.bits.height())) {
+        decoded = FDecoder.decode(*bits);
+      }
+    }
+    if (decoded) {
       const auto resultPoint = [](Internal::TOutlinePoint p) {
         return TResultPointHelpers::CreateResultPoint(p.x, p.y);
       };

@@ -9,6 +9,7 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/Datamatrix/Internal/Decoder.h"
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
+#include "engine/LuminanceSource.h"
 #include "engine/Reader.h"
 #include "engine/ResultPoint.h"
 
@@ -41,13 +42,15 @@ class TDataMatrixReader final : public IReader {
   // The symbol the detector finds in the middle of the picture, or else in one of the patches
   // of the picture that look like a module grid; `points` receives the corners of the one read.
   [[nodiscard]] std::unique_ptr<TDecoderResult> detectAndDecode(
-      const Common::TBitMatrix& blackMatrix, std::vector<IResultPointPtr>& points);
+      const Common::TBitMatrix& blackMatrix, const TLuminanceSource& luminances,
+      std::vector<IResultPointPtr>& points);
 
   // The first grid read from the outline fitted to the rough corners (in order around the
-  // symbol) that decodes; `points` receives its corners.
+  // symbol) that decodes, its modules taken from the black matrix or else from the greyscale
+  // picture; `points` receives its corners.
   [[nodiscard]] std::unique_ptr<TDecoderResult> decodeOutlined(
       const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-      std::vector<IResultPointPtr>& points);
+      const TLuminanceSource& luminances, std::vector<IResultPointPtr>& points);
 
   [[nodiscard]] static bool pureModuleWidth(int firstDarkX, int firstDarkY,
                                             const Common::TBitMatrix& image, int& moduleSize);
