@@ -18,8 +18,10 @@ namespace {
 constexpr int kRowStep = 5;
 // Distinct single-row reads kept while waiting for a second row; more means noise.
 constexpr std::size_t kMaxUnconfirmed = 8;
-// Rows tried after a read that may show more, such as an EAN-13 without its add-on: zint and
-// many printers draw the add-on's bars shorter, and the first row read may pass above them.
+// Rows tried on each side after a read that may show more, such as an EAN-13 without its
+// add-on: zint and many printers draw the add-on's bars shorter, and the first row read may
+// pass above them. The scan alternates between the two sides of the middle, so twice as many
+// rows are tried in all.
 constexpr int kRowsToShowMore = 12;
 
 // The mirrored attempt must not report points through the caller's callback. Rather than take
@@ -173,7 +175,7 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
       }
     } else if (!held) {
       held = std::move(accepted);
-      heldUntil = x + kRowsToShowMore;
+      heldUntil = x + 2 * kRowsToShowMore;
     }
   }
   return held;

@@ -258,20 +258,24 @@ TEST(TOneDReader, WeaklyCheckedReadsWaitForASecondRow) {
 TEST(TOneDReader, AReadWithoutItsAddOnWaitsForRowsThatShowIt) {
   struct Case {
     const char* name;
-    std::map<int, std::string> script;  // rows are tried in the order 11, 6, 16, 1, 21
+    std::map<int, std::string> script;  // rows are tried in the order 101, 96, 106, 91, 111, …
     std::string text;
     std::string addOn;
   };
 
   const Case cases[] = {
-      {"the add-on on two later rows", {{11, "A"}, {6, "A+12"}, {16, "A+12"}}, "A", "12"},
-      {"an add-on on one row only", {{11, "A"}, {6, "A+74"}}, "A", ""},
-      {"another text's add-on", {{11, "A"}, {6, "B+12"}, {16, "B+12"}}, "A", ""},
-      {"the first read has it", {{11, "A+12"}, {6, "A"}}, "A", "12"},
+      {"the add-on on two later rows", {{101, "A"}, {96, "A+12"}, {106, "A+12"}}, "A", "12"},
+      {"an add-on on one row only", {{101, "A"}, {96, "A+74"}}, "A", ""},
+      {"another text's add-on", {{101, "A"}, {96, "B+12"}, {106, "B+12"}}, "A", ""},
+      {"the first read has it", {{101, "A+12"}, {96, "A"}}, "A", "12"},
+      // The first read at the top of a symbol below the middle: the add-on's shorter bars start
+      // seven rows further down, and the rows above the middle are tried in between.
+      {"the add-on seven rows down", {{101, "A"}, {136, "A+12"}, {141, "A+12"}}, "A", "12"},
+      {"the add-on too far down", {{101, "A"}, {166, "A+12"}, {171, "A+12"}}, "A", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MarkerBinarizer binarizer(blankSource(8, 23), -1);
+    MarkerBinarizer binarizer(blankSource(8, 203), -1);
     TBinaryBitmap image(&binarizer);
     ScriptedReader reader(c.script, false, true);
     const auto result = reader.decode(image);
