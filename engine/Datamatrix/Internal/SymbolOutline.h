@@ -35,10 +35,10 @@ struct TOutlinedGrid {
 // module or so off), fits a straight line to each outer edge: along each edge, the first dark
 // pixel met walking inwards from just outside once the walk has crossed light (the scene may be
 // dark beyond a narrow quiet zone), the outermost of those kept, since the light modules of a
-// timing edge lie a module further in. The edges' crossings are the symbol's
-// outer corners, exact under rotation and perspective. Of the four ways the solid L can lie and
-// the ECC 200 sizes that fit the edges' lengths, those whose solid and alternating borders the
-// grid reproduces best are sampled, at most maxGrids of them, the best first. Empty when an
+// timing edge lie a module further in. The edges' crossings are the symbol's outer corners,
+// exact under rotation and perspective. Of the four ways the solid L can lie and the ECC 200
+// sizes that fit the edges' lengths, those whose solid and alternating borders the grid
+// reproduces best are sampled, at most maxGrids of them, the best first. Empty when an
 // edge cannot be fitted.
 [[nodiscard]] std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                                        const std::array<TOutlinePoint, 4>& rough,
