@@ -1,8 +1,6 @@
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,11 +47,7 @@ std::optional<Common::TBitMatrix> sampleLuminanceGrid(const TLuminanceSource& so
   const int width = source.Width();
   const int height = source.Height();
   const std::span<const std::uint8_t> pixels = source.Matrix();
-  const auto transform = Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
-      0.0f, 0.0f, static_cast<float>(columns), 0.0f, static_cast<float>(columns),
-      static_cast<float>(rows), 0.0f, static_cast<float>(rows), corners.topLeft.x,
-      corners.topLeft.y, corners.topRight.x, corners.topRight.y, corners.bottomRight.x,
-      corners.bottomRight.y, corners.bottomLeft.x, corners.bottomLeft.y);
+  const Common::TPerspectiveTransform transform = modulesToPicture(corners, columns, rows);
 
   const auto index = [columns](int column, int row) {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
@@ -79,28 +73,15 @@ std::optional<Common::TBitMatrix> sampleLuminanceGrid(const TLuminanceSource& so
     }
   }
 
-  // The solid edges (left column, bottom row) are dark; every other module of the top row, and
-  // of the right column counted from the bottom, is light.
+  // The levels the border shows for its dark modules and for its light ones.
   float darkSum = 0.0f;
   float lightSum = 0.0f;
   int darkCount = 0;
   int lightCount = 0;
-  for (int row = 0; row < rows; ++row) {
-    darkSum += levels[index(0, row)];
-    ++darkCount;
-    if ((rows - 1 - row) % 2 == 1) {
-      lightSum += levels[index(columns - 1, row)];
-      ++lightCount;
-    }
-  }
-  for (int column = 1; column < columns; ++column) {
-    darkSum += levels[index(column, rows - 1)];
-    ++darkCount;
-    if (column % 2 == 1) {
-      lightSum += levels[index(column, 0)];
-      ++lightCount;
-    }
-  }
+  forEachBorderModule(columns, rows, [&](int column, int row, bool dark) {
+    (dark ? darkSum : lightSum) += levels[index(column, row)];
+    ++(dark ? darkCount : lightCount);
+  });
   const float dark = darkSum / static_cast<float>(darkCount);
   const float light = lightSum / static_cast<float>(lightCount);
   if (!(dark < light)) {

@@ -199,13 +199,13 @@ std::optional<TVec> intersect(const TLine& l1, const TLine& l2) {
   return p;
 }
 
-// The share of border modules (solid left column and bottom row, alternating top row and right
-// column) that the picture shows wrongly for a columns × rows grid between the corners.
+// The share of border modules that the picture shows wrongly for a columns × rows grid between
+// the corners.
 double borderMismatch(const TOutlineFitter& fitter, const Common::TPerspectiveTransform& transform,
                       int columns, int rows) {
   int wrong = 0;
   int total = 0;
-  const auto check = [&](int column, int row, bool expectDark) {
+  forEachBorderModule(columns, rows, [&](int column, int row, bool expectDark) {
     std::array<float, 2> point{static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f};
     transform.transformPoints(point);
     wrong +=
@@ -213,15 +213,7 @@ double borderMismatch(const TOutlineFitter& fitter, const Common::TPerspectiveTr
             ? 1
             : 0;
     ++total;
-  };
-  for (int column = 0; column < columns; ++column) {
-    check(column, 0, column % 2 == 0);
-    check(column, rows - 1, true);
-  }
-  for (int row = 1; row < rows - 1; ++row) {
-    check(0, row, true);
-    check(columns - 1, row, (rows - 1 - row) % 2 == 0);
-  }
+  });
   return static_cast<double>(wrong) / total;
 }
 
@@ -328,6 +320,16 @@ std::optional<std::array<TVec, 4>> largestQuadrilateral(const std::vector<TVec>&
 
 }  // namespace
 
+Common::TPerspectiveTransform modulesToPicture(const TOutlineCorners& corners, int columns,
+                                               int rows) {
+  const auto c = static_cast<float>(columns);
+  const auto r = static_cast<float>(rows);
+  return Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
+      0.0f, 0.0f, c, 0.0f, c, r, 0.0f, r, corners.topLeft.x, corners.topLeft.y, corners.topRight.x,
+      corners.topRight.y, corners.bottomRight.x, corners.bottomRight.y, corners.bottomLeft.x,
+      corners.bottomLeft.y);
+}
+
 std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                          const std::array<TOutlinePoint, 4>& rough,
                                          std::size_t maxGrids) {
@@ -422,13 +424,8 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
           moduleY > 1.6 * moduleX) {
         continue;
       }
-      const Common::TPerspectiveTransform transform =
-          Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
-              0.0f, 0.0f, static_cast<float>(columns), 0.0f, static_cast<float>(columns),
-              static_cast<float>(rows), 0.0f, static_cast<float>(rows), corners.topLeft.x,
-              corners.topLeft.y, corners.topRight.x, corners.topRight.y, corners.bottomRight.x,
-              corners.bottomRight.y, corners.bottomLeft.x, corners.bottomLeft.y);
-      const double mismatch = borderMismatch(fitter, transform, columns, rows);
+      const double mismatch =
+          borderMismatch(fitter, modulesToPicture(corners, columns, rows), columns, rows);
       if (mismatch <= kMaxBorderMismatch) {
         candidates.push_back({corners, columns, rows, mismatch});
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Common/BitMatrix.h"
+#include "engine/Common/PerspectiveTransform.h"
 
 namespace tavoli::Datamatrix::Internal {
 
@@ -24,6 +25,26 @@ struct TOutlineCorners {
   TOutlinePoint bottomRight;
   TOutlinePoint topRight;
 };
+
+// Module coordinates of a columns × rows symbol, (0, 0) at its outer top-left corner and
+// (columns, rows) at its outer bottom-right, to the picture.
+[[nodiscard]] Common::TPerspectiveTransform modulesToPicture(const TOutlineCorners& corners,
+                                                             int columns, int rows);
+
+// Calls visit(column, row, dark) once for each module of the border of a columns × rows ECC 200
+// symbol, `dark` being its colour: the left column and the bottom row are solid, the top row
+// and the right column alternate, starting dark at the top-left and at the bottom-right.
+template <typename Visit>
+void forEachBorderModule(int columns, int rows, Visit&& visit) {
+  for (int column = 0; column < columns; ++column) {
+    visit(column, 0, column % 2 == 0);
+    visit(column, rows - 1, true);
+  }
+  for (int row = 1; row < rows - 1; ++row) {
+    visit(0, row, true);
+    visit(columns - 1, row, (rows - 1 - row) % 2 == 0);
+  }
+}
 
 // One sampled grid and the outer corners it was sampled between.
 struct TOutlinedGrid {
