@@ -1,32 +1,11 @@
-// The symbologies the engine can name, as distinct powers of two.
+// The symbologies the engine can name, as distinct powers of two: the public enumeration under
+// the engine's own name.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
+#include "tavoli/BarcodeFormat.h"
 
 namespace tavoli {
 
-enum class TBarcodeFormat : std::uint32_t {
-  NONE = 0,  // no particular format
-  CODE_39 = 4,
-  CODE_93 = 8,
-  CODE_128 = 16,
-  DATA_MATRIX = 32,
-  EAN_8 = 64,
-  EAN_13 = 128,
-  ITF = 256,
-  QR_CODE = 2048,
-  UPC_A = 16384,
-  UPC_E = 32768,
-  UPC_EAN_EXTENSION = 65536,
-};
-
-// The member's name ("QR_CODE"); "NONE" for 0 and for values that name no member.
-[[nodiscard]] std::string_view barcodeFormatName(TBarcodeFormat format) noexcept;
-
-// The member whose name matches `name` ignoring ASCII case; nullopt for anything else,
-// including "NONE".
-[[nodiscard]] std::optional<TBarcodeFormat> barcodeFormatFromName(std::string_view name) noexcept;
+using TBarcodeFormat = BarcodeFormat;
 
 }  // namespace tavoli

@@ -1,0 +1,48 @@
+// The interface of a reader that finds every symbol of its format in a picture.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/DecodeHints.h"
+#include "engine/ReadResult.h"
+#include "engine/Scan/ReadAreas.h"
+#include "tavoli/Barcode.h"
+
+namespace tavoli {
+class TBinaryBitmap;
+}  // namespace tavoli
+
+namespace tavoli::Scan {
+
+// One symbol a reader found: the spec reader's result (text, bytes, reference points, format,
+// metadata) and the symbol's outline in the picture the reader was given, clockwise from the
+// symbol's own top-left.
+struct TFoundSymbol {
+  std::unique_ptr<TReadResult> result;
+  Quadrilateral position{};
+};
+
+// Finds every symbol of one format (or family) in a binary bitmap. Unlike IReader it does not
+// stop at the first symbol: it reports each physical symbol once, skips anything that starts
+// inside `done`, and stops after `limit` symbols (0: no limit). Finding nothing is an empty
+// vector. Working buffers are members: one reader serves one thread at a time.
+class ISymbolReader {
+ public:
+  virtual ~ISymbolReader() = default;
+  ISymbolReader(const ISymbolReader&) = delete;
+  ISymbolReader& operator=(const ISymbolReader&) = delete;
+
+  // `hints` may be nullptr; they are only read.
+  [[nodiscard]] virtual std::vector<TFoundSymbol> readAll(TBinaryBitmap& image,
+                                                          const TDecodeHints* hints,
+                                                          const TReadAreas& done,
+                                                          std::size_t limit) = 0;
+
+ protected:
+  ISymbolReader() = default;
+};
+
+}  // namespace tavoli::Scan
