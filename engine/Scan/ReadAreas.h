@@ -13,7 +13,9 @@ namespace tavoli::Scan {
 // what starts inside an area: a symbol is not looked for again once read. A value; one per scan.
 class TReadAreas {
  public:
-  // Adds `outline` (any convex quadrilateral, either winding) grown outwards by `margin` pixels.
+  // Adds `outline` (corners in order around a convex quadrilateral, the first the symbol's own
+  // top-left) grown outwards by `margin` pixels along the symbol's axes; an outline with a
+  // corner that is not a finite number is ignored.
   void add(const Quadrilateral& outline, float margin = 0.0f);
 
   [[nodiscard]] bool empty() const noexcept { return FAreas.empty(); }
