@@ -127,7 +127,7 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
        400,
        200,
        3,
-       {{14, 14, "left one", 4.0f, 0.0f, 100, 100}, {14, 14, "right one", 4.0f, 0.0f, 300, 100}}});
+       {{14, 14, "left", 4.0f, 0.0f, 100, 100}, {14, 14, "right", 4.0f, 0.0f, 300, 100}}});
   cases.push_back(
       {"a sheet of nine alike", 420, 420, 2, sheet(3, 3, 100.0f, 4.0f, 0.0f, "case-7")});
   cases.push_back({"a sheet of six, turned by 30 degrees", 520, 460, 2,
