@@ -126,7 +126,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   const std::size_t maxCandidates =
       kMinCandidates + static_cast<std::size_t>(std::int64_t{width} * height / kPixelsPerCandidate);
   const std::vector<Internal::TSymbolCandidate> patches =
-      Internal::findSymbolCandidates(*blackMatrix, maxCandidates);
+      Internal::findSymbolCandidates(*blackMatrix, maxCandidates, true);
   // The centre's detector first, as TDataMatrixReader tries it, then every patch; each symbol
   // read adds its would-be neighbours. `starts` grows while it is walked: index, not iterators.
   std::vector<Internal::TSymbolCandidate> starts;

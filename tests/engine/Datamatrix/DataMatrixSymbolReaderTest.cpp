@@ -159,6 +159,21 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
                     {16, 16, "d", 3.0f, 0.0f, 100, 154},
                     {16, 16, "e", 3.0f, 0.0f, 154, 154},
                     {16, 16, "f", 3.0f, 0.0f, 208, 154}}});
+  {
+    std::vector<Symbol> row;
+    for (int i = 0; i < 6; ++i) {
+      row.push_back({12, 12, "row " + std::to_string(i), 3.0f, 0.0f,
+                     40.0f + 42.0f * static_cast<float>(i), 150.0f});
+    }
+    cases.push_back({"a row of six, quiet zones touching", 400, 300, 1, row});
+    std::vector<Symbol> small;
+    for (int i = 0; i < 4; ++i) {
+      small.push_back({12, 12, "s" + std::to_string(i), 2.0f, 0.0f,
+                       100.0f + 28.0f * static_cast<float>(i % 2),
+                       100.0f + 28.0f * static_cast<float>(i / 2)});
+    }
+    cases.push_back({"two by two of 2-pixel modules, quiet zones touching", 300, 300, 1, small});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Placed> placed;
