@@ -17,6 +17,8 @@ constexpr int kMinChanges = 2;
 constexpr int kMinCells = 6;
 // The widest ECC 200 rectangle is 16 × 48 modules, three to one.
 constexpr int kMaxAspect = 4;
+// The narrowest patch cut into pieces, in cells.
+constexpr int kMinPieceBreadth = 3;
 
 struct TPatch {
   int cells = 0;
@@ -198,7 +200,8 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
     // cell shorter than the box is broad, so that a row of small symbols gets at least a piece
     // each (a spare piece inside a symbol already read costs nothing).
     const int pieces = (length + breadth - 2) / std::max(breadth - 1, 1);
-    if (2 * length < 3 * breadth) {
+    // A strip under three cells broad is no row of symbols of 10 modules of 2 pixels or more.
+    if (2 * length < 3 * breadth || breadth < kMinPieceBreadth) {
       continue;
     }
     for (int i = 0; i < pieces; ++i) {
