@@ -21,6 +21,8 @@ constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
 // Where a neighbour on a sheet of like symbols stands, in symbol sides from a symbol's centre:
 // a side and a quarter lands inside it for gaps up to three quarters of a side.
 constexpr float kNeighbourStep = 1.25f;
+// Starts in all, per patch the picture allows: each symbol read adds up to eight.
+constexpr std::size_t kMaxStartsPerCandidate = 9;
 
 Quadrilateral toPosition(const Internal::TOutlineCorners& corners) {
   const auto point = [](Internal::TOutlinePoint p) {
@@ -63,6 +65,11 @@ void addNeighbours(const Quadrilateral& outline, int columns,
     right = std::max(right, p.x);
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
+  }
+  // Only a symbol that fits the picture has neighbours in it (and sizes that fit an int).
+  const auto reach = static_cast<float>(width + height);
+  if (!(across <= reach && down <= reach && right - left <= reach && bottom - top <= reach)) {
+    return;
   }
   const Point centre = centreOf(outline);
   constexpr std::array<std::pair<int, int>, 8> kSteps{
@@ -111,7 +118,10 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   const auto keep = [&](TDataMatrixReader::TLocatedSymbol& symbol) {
     const Quadrilateral outline = toPosition(symbol.corners);
     const Point centre = centreOf(outline);
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || alreadyRead(centre.x, centre.y)) {
+    const bool finite = std::all_of(outline.begin(), outline.end(), [](const Point& p) {
+      return std::isfinite(p.x) && std::isfinite(p.y);
+    });
+    if (!finite || alreadyRead(centre.x, centre.y)) {
       return false;
     }
     read.add(outline);
@@ -131,7 +141,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   // read adds its would-be neighbours. `starts` grows while it is walked: index, not iterators.
   std::vector<Internal::TSymbolCandidate> starts;
   const auto keepWithNeighbours = [&](std::optional<TDataMatrixReader::TLocatedSymbol> symbol) {
-    if (symbol && keep(*symbol)) {
+    if (symbol && keep(*symbol) && starts.size() < kMaxStartsPerCandidate * maxCandidates) {
       addNeighbours(found.back().position, symbol->columns, patches, width, height, starts);
     }
   };
