@@ -16,6 +16,7 @@
 #include "engine/Datamatrix/DataMatrixReader.h"
 #include "engine/Datamatrix/DataMatrixSymbolReader.h"
 #include "engine/Datamatrix/Internal/Decoder.h"
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"
 
@@ -122,7 +123,7 @@ BENCHMARK(BM_DataMatrixReader_decode)->Arg(4)->Arg(10);
 
 // Scenes for the readers of one and of every symbol: a 1600 × 1200 page with one symbol, with
 // nine in a 3 × 3 sheet, with none, and a 12 MP page with none. The page carries lines of small
-// dark blocks, like print, so the search for patches has work to do.
+// dark blocks, like print, and a few noisy photos, so the search for patches has work to do.
 struct TScene {
   int width;
   int height;
@@ -150,6 +151,18 @@ std::vector<std::uint8_t> scenePicture(const TScene& scene) {
       const int w = 6 + static_cast<int>(random() % 10);
       fill(x, y, w, 12 + static_cast<int>(random() % 6), 30);
       x += w + 3 + static_cast<int>(random() % 12);
+    }
+  }
+  // Photos: one 240 × 180 patch of random 3-pixel dots per megapixel, down the left third, each
+  // a patch of colour changes both ways that the search must try and give up on.
+  const int photos = std::max(1, scene.width * scene.height / 1000000);
+  for (int i = 0; i < photos; ++i) {
+    const int left = 40 + (i % 4) * 280;
+    const int top = 60 + (i / 4) * 240;
+    for (int y = 0; y < 180; y += 3) {
+      for (int x = 0; x < 240; x += 3) {
+        fill(left + x, top + y, 3, 3, (random() & 1u) != 0 ? 40 : 220);
+      }
     }
   }
   const TBitMatrix modules = symbolModules();
@@ -188,6 +201,10 @@ void runScene(benchmark::State& state, Read&& read, bool everySymbol) {
       state.SkipWithError("the scene does not read as expected");
       return;
     }
+    // How much the scene gives the patch search to try, whatever the cap.
+    state.counters["patches"] = static_cast<double>(
+        tavoli::Datamatrix::Internal::findSymbolCandidates(*bitmap.BlackMatrix(), 1 << 20, true)
+            .size());
   }
   for (auto _ : state) {
     tavoli::THybridBinarizer binarizer(source);
