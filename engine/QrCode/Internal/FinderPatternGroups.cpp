@@ -14,9 +14,10 @@ constexpr float kMaxModuleRatio = 1.5f;
 constexpr float kMaxArmRatio = 1.6f;
 // |cos| of the angle at the top-left pattern: about 66° to 114°.
 constexpr float kMaxCosine = 0.4f;
-// Finder centres lie dimension − 7 modules apart: 14 for version 1, 170 for version 40; some
-// slack for the module estimate and perspective.
-constexpr float kMinCentreModules = 14.0f * 0.75f;
+// Finder centres lie dimension − 7 modules apart: 14 for version 1, 170 for version 40. The
+// module size measured on a pattern runs large where the print bleeds or the picture blurs (a
+// third too large on real photos), so the near bound is only where two patterns would overlap.
+constexpr float kMinCentreModules = 7.0f;
 constexpr float kMaxCentreModules = 170.0f * 1.25f;
 
 float ratio(float a, float b) noexcept {
