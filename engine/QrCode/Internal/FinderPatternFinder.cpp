@@ -76,6 +76,15 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
     int currentState = 0;
     int j = 0;
     while (j < maxJ) {
+      if ((j & 31) == 0 && j + 32 <= maxJ) {
+        // A whole word of one colour that only lengthens the current run: most of a picture.
+        const std::uint32_t word = row[j >> 5];
+        if ((word == 0u && (currentState & 1) == 1) || (word == ~0u && (currentState & 1) == 0)) {
+          stateCount[static_cast<std::size_t>(currentState)] += 32;
+          j += 32;
+          continue;
+        }
+      }
       const bool isDark = ((row[j >> 5] >> (j & 31)) & 1u) != 0;
       if (isDark) {
         if ((currentState & 1) == 1) {
