@@ -30,8 +30,10 @@ constexpr std::size_t kMaxGroups = 4096;
 constexpr std::size_t kMaxDecodes = 512;
 // Rows sampled over the picture height without TRY_HARDER. A finder pattern's centre is
 // three modules tall, so a step of s rows finds every symbol whose modules are s / 3 pixels or
-// more: 640 rows find modules of 1.6 pixels in a 1200-row picture, 5 in a 12 MP photo.
-constexpr int kRowsSampled = 640;
+// more: 480 steps over the shorter side find modules of 2 pixels in a 12 MP photo, and a
+// 1600 × 1200 picture is sampled every other row. More rows cost more than the 12 MP budget of a
+// scan that finds nothing allows (see QrBench).
+constexpr int kRowsSampled = 480;
 
 Quadrilateral outlineOf(const Common::TPerspectiveTransform& transform, int dimension) {
   const auto side = static_cast<float>(dimension);
@@ -46,11 +48,13 @@ Quadrilateral outlineOf(const Common::TPerspectiveTransform& transform, int dime
 
 }  // namespace
 
-int TQRCodeSymbolReader::rowStep(int height, bool tryHarder) noexcept {
+int TQRCodeSymbolReader::rowStep(int width, int height, bool tryHarder) noexcept {
   if (tryHarder) {
     return 2;
   }
-  return std::max(2, height / kRowsSampled);
+  // The shorter side sets the scale of what the picture shows, whichever way it was held; the
+  // cost, rows times width, is then the same for a picture and its quarter turn.
+  return std::max(2, std::min(width, height) / kRowsSampled);
 }
 
 std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& image,
@@ -71,7 +75,7 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
                                         callback != nullptr ? *callback : TResultPointCallback());
   std::vector<Internal::IFinderPatternPtr> candidates;
   for (const Internal::IFinderPatternPtr& candidate :
-       finder.findAll(rowStep(matrix->height(), tryHarder), kMaxCandidates)) {
+       finder.findAll(rowStep(matrix->width(), matrix->height(), tryHarder), kMaxCandidates)) {
     if (!done.contains(candidate->x(), candidate->y())) {
       candidates.push_back(candidate);
     }

@@ -34,8 +34,8 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
                                                         const Scan::TReadAreas& done,
                                                         std::size_t limit) override;
 
-  // The rows between two sampled rows of the finder scan for a picture `height` pixels high.
-  [[nodiscard]] static int rowStep(int height, bool tryHarder) noexcept;
+  // The rows between two sampled rows of the finder scan for a picture of this size.
+  [[nodiscard]] static int rowStep(int width, int height, bool tryHarder) noexcept;
 
  private:
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(const Common::TBitMatrix& matrix,
