@@ -57,7 +57,7 @@ TSheet drawSheet(int width, int height, std::vector<TPlacement> placements) {
   return sheet;
 }
 
-// Symbols of `side` modules at `scale`, `columns` × `rows`, their edges `gap` modules apart.
+// `columns` × `rows` symbols of one version at `scale`, their edges `gap` modules apart.
 TSheet drawGrid(int version, float scale, int columns, int rows, int gap,
                 const std::vector<std::string>& texts) {
   const int side = 17 + 4 * version;
@@ -167,26 +167,26 @@ TEST(TQRCodeSymbolReader, ReadsEverySymbolWithItsOutline) {
   }
 }
 
-TEST(TQRCodeSymbolReader, ReportsEachStructuredAppendPartWithItsMetadata) {
-  std::vector<Common::TBitMatrix> parts;
+TEST(TQRCodeSymbolReader, ReportsEachLinkedSymbolWithItsStructuredAppendMetadata) {
+  std::vector<Common::TBitMatrix> linked;
   for (int index = 0; index < 2; ++index) {
     test::TQrBitStream stream;
     stream.append(0x3, 4).append(static_cast<std::uint32_t>(index), 4).append(1, 4).append(0x5A, 8);
     stream.append(0x1, 4).append(3, 10).append(static_cast<std::uint32_t>(100 + index), 10);
-    parts.push_back(test::buildQrModules(
+    linked.push_back(test::buildQrModules(
         1, TErrorCorrectionLevel::Q(), 3,
         stream.toCodewords(test::qrDataCodewords(1, TErrorCorrectionLevel::Q()))));
   }
   Common::TBitMatrix picture(300, 140);
-  (void)test::drawModules(picture, parts[0], 4.0f, 0.0f, 70.0f, 70.0f);
-  (void)test::drawModules(picture, parts[1], 4.0f, 0.0f, 230.0f, 70.0f);
+  (void)test::drawModules(picture, linked[0], 4.0f, 0.0f, 70.0f, 70.0f);
+  (void)test::drawModules(picture, linked[1], 4.0f, 0.0f, 230.0f, 70.0f);
   const std::vector<Scan::TFoundSymbol> found = readAll(picture);
   ASSERT_EQ(found.size(), 2u);
   for (const Scan::TFoundSymbol& symbol : found) {
     const TResultMetaData* meta = symbol.result->ResultMetaData();
     ASSERT_NE(meta, nullptr);
-    const int part = symbol.result->text() == "100" ? 0 : 1;
-    EXPECT_EQ(symbol.result->text(), std::to_string(100 + part));
+    const int index = symbol.result->text() == "100" ? 0 : 1;
+    EXPECT_EQ(symbol.result->text(), std::to_string(100 + index));
     const auto* sequence = dynamic_cast<const TIntegerMetadata*>(
         meta->at(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE).get());
     const auto* parity = dynamic_cast<const TIntegerMetadata*>(
@@ -194,7 +194,7 @@ TEST(TQRCodeSymbolReader, ReportsEachStructuredAppendPartWithItsMetadata) {
     const auto* level = dynamic_cast<const TStringMetadata*>(
         meta->at(TResultMetadataType::ERROR_CORRECTION_LEVEL).get());
     ASSERT_TRUE(sequence && parity && level);
-    EXPECT_EQ(sequence->Value(), (part << 4) | 1);
+    EXPECT_EQ(sequence->Value(), (index << 4) | 1);
     EXPECT_EQ(parity->Value(), 0x5A);
     EXPECT_EQ(level->Value(), "Q");
   }
