@@ -6,6 +6,7 @@
 #include "engine/MultiFormatReader.h"
 #include "engine/OneD/OneDReader.h"
 #include "engine/OneD/OneDSymbolReader.h"
+#include "engine/QrCode/QRCodeSymbolReader.h"
 #include "engine/Scan/FirstSymbolReader.h"
 
 namespace tavoli::Scan {
@@ -28,6 +29,9 @@ std::unique_ptr<ISymbolReader> createCatalogueSymbolReader(TBarcodeFormat format
                                                            const TDecodeHints* hints) {
   if (format == TBarcodeFormat::DATA_MATRIX) {
     return std::make_unique<Datamatrix::TDataMatrixSymbolReader>();
+  }
+  if (format == TBarcodeFormat::QR_CODE) {
+    return std::make_unique<QrCode::TQRCodeSymbolReader>();
   }
   std::unique_ptr<IReader> reader = createCatalogueReader(format, hints);
   if (!reader) {
