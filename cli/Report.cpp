@@ -84,9 +84,7 @@ nlohmann::json metadataOf(const Barcode& barcode) {
     metadata["BYTE_SEGMENTS"] = std::move(segments);
   }
   text("UPC_EAN_EXTENSION", barcode.addOn);
-  if (barcode.issueNumber) {
-    metadata["ISSUE_NUMBER"] = *barcode.issueNumber;
-  }
+  text("ISSUE_NUMBER", barcode.issueNumber);
   text("SUGGESTED_PRICE", barcode.suggestedPrice);
   text("POSSIBLE_COUNTRY", barcode.possibleCountry);
   if (const auto& append = barcode.structuredAppend) {

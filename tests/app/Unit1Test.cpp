@@ -35,7 +35,7 @@ const QString kHelloText = QStringLiteral("Hello from Tavoli");
 const QString kPictureWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/png-rgb8.png");
 const QString kJpegWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/jpeg-baseline.jpg");
 const QString kGifWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/gif-plain.gif");
-// Two QR Codes side by side over an EAN-13.
+// A QR Code beside a Data Matrix, over an EAN-13.
 const QString kSeveralSymbols = QStringLiteral(TAVOLI_FIXTURES_DIR "/cli/several-symbols.png");
 
 struct Message {
@@ -234,9 +234,10 @@ TEST_F(TForm1Test, SymbolsOfARealPictureAreListed) {
   load(form, kSeveralSymbols);
   QStringList lines = form.Memo1.toPlainText().split(QLatin1Char('\n'));
   lines.sort();
-  EXPECT_EQ(lines, QStringList({QStringLiteral("5901234123457"), QStringLiteral("Tavoli first"),
-                                QStringLiteral("Tavoli second")}));
-  // Each symbol's outline runs through the quiet zone around it, which is white in the file.
+  EXPECT_EQ(lines,
+            QStringList({QStringLiteral("5901234123457"), QStringLiteral("Data Matrix ECC 200"),
+                         QStringLiteral("Tavoli first")}));
+  // The file is grey, so every red pixel belongs to an outline.
   const QImage shown = shownPicture(form);
   int outlined = 0;
   for (int y = 0; y < shown.height(); ++y) {

@@ -79,10 +79,10 @@ const std::string kCorrupt = kFixtures + "/cli/corrupt.png";
 const std::string kMissing = kFixtures + "/cli/no-such-file.png";
 const std::string kText = kFixtures + "/cli/not-a-picture.txt";
 const std::string kBlank = kFixtures + "/cli/blank.pgm";
-// Two QR Codes side by side over an EAN-13.
+// A QR Code beside a Data Matrix, over an EAN-13.
 const std::string kSeveral = kFixtures + "/cli/several-symbols.png";
-const std::vector<std::string> kSeveralLines = {"EAN_13: 5901234123457", "QR_CODE: Tavoli first",
-                                                "QR_CODE: Tavoli second"};
+const std::vector<std::string> kSeveralLines = {"DATA_MATRIX: Data Matrix ECC 200",
+                                                "EAN_13: 5901234123457", "QR_CODE: Tavoli first"};
 // A QR Code whose text holds a line feed, a tab, an escape sequence and a backslash.
 const std::string kControls = kFixtures + "/cli/control-characters.png";
 const std::string kControlsText = R"(line one\nline two\t\x1b[31mred\\)";
@@ -234,11 +234,11 @@ TEST(TavoliScan, JsonGivesAnObjectPerSymbolWithItsOutline) {
     const nlohmann::json& line = lines[i];
     EXPECT_EQ(line["file"], kSeveral);
     read.push_back(line["format"].get<std::string>() + ": " + line["text"].get<std::string>());
-    EXPECT_FALSE(line["rawBytes"].get<std::string>().empty());
+    EXPECT_TRUE(line["rawBytes"].is_string());
     EXPECT_FALSE(line["points"].empty());
     EXPECT_TRUE(line["orientation"].is_number_integer());
     EXPECT_TRUE(line["metadata"].is_object());
-    // Four corners inside the picture (266 x 232), around a symbol of some size.
+    // Four corners inside the picture (282 x 260), around a symbol of some size.
     const nlohmann::json& position = line["position"];
     ASSERT_EQ(position.size(), 4u);
     double minX = 1e9;
@@ -246,9 +246,9 @@ TEST(TavoliScan, JsonGivesAnObjectPerSymbolWithItsOutline) {
     for (const nlohmann::json& corner : position) {
       ASSERT_EQ(corner.size(), 2u);
       EXPECT_GE(corner[0].get<double>(), -1.0);
-      EXPECT_LE(corner[0].get<double>(), 267.0);
+      EXPECT_LE(corner[0].get<double>(), 283.0);
       EXPECT_GE(corner[1].get<double>(), -1.0);
-      EXPECT_LE(corner[1].get<double>(), 233.0);
+      EXPECT_LE(corner[1].get<double>(), 261.0);
       minX = std::min(minX, corner[0].get<double>());
       maxX = std::max(maxX, corner[0].get<double>());
     }

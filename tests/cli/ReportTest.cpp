@@ -52,7 +52,7 @@ TEST(Report, JsonGivesEveryPartOfEachSymbolInReadOrder) {
 TEST(Report, JsonMetadataComesFromTheTypedFields) {
   Barcode addOn = ean13("5901234123457");
   addOn.addOn = "12";
-  addOn.issueNumber = 12;
+  addOn.issueNumber = "12";
   addOn.possibleCountry = "PL";
   Barcode price = ean13("5901234123457");
   price.addOn = "52495";
@@ -71,7 +71,7 @@ TEST(Report, JsonMetadataComesFromTheTypedFields) {
 
   const Case cases[] = {
       {"issue number", addOn,
-       R"({"UPC_EAN_EXTENSION": "12", "ISSUE_NUMBER": 12, "POSSIBLE_COUNTRY": "PL"})"},
+       R"({"UPC_EAN_EXTENSION": "12", "ISSUE_NUMBER": "12", "POSSIBLE_COUNTRY": "PL"})"},
       {"price and GS1", price,
        R"({"UPC_EAN_EXTENSION": "52495", "SUGGESTED_PRICE": "$24.95", "GS1": true})"},
       {"joined sequence", joined,
