@@ -404,6 +404,23 @@ def sheet_structured(rng, workdir, small):
     return placed, (width, height), [dict(format="QR_CODE", text=text, parts=parts)]
 
 
+def sheet_crowded(rng, workdir, small):
+    """30 to 40 small symbols of three formats on one large sheet."""
+    count = int(rng.integers(30, 41))
+    items = []
+    for i in range(count):
+        if i % 3 == 0:
+            items.append((random_qr(rng, workdir, 1, 4), rng.uniform(2.5, 3.5), angle_of(rng, 0.3)))
+        elif i % 3 == 1:
+            items.append((random_dm(rng, workdir), rng.uniform(3.0, 4.0), angle_of(rng, 0.3)))
+        else:
+            items.append((code128(rng, workdir), rng.uniform(1.8, 2.4),
+                          float(rng.choice([0, 0, 90, 180]))))
+    items = [items[i] for i in rng.permutation(len(items))]
+    placed, height = shelf_pack(rng, items, MAX_SIDE, 12)
+    return placed, (MAX_SIDE, height), []
+
+
 KINDS = {
     "qr-mixed": sheet_qr_mixed,
     "qr-grid": sheet_qr_grid,
@@ -413,10 +430,12 @@ KINDS = {
     "label": sheet_label,
     "repeated": sheet_repeated,
     "structured-append": sheet_structured,
+    "crowded": sheet_crowded,
 }
+FIXTURE_KINDS = [kind for kind in KINDS if kind != "crowded"]  # the tests keep to small pictures
 # (kind, pictures) in the comparison corpus; the fixtures hold one picture of each kind.
 CORPUS_COUNTS = {"qr-mixed": 3, "qr-grid": 2, "qr-touching": 3, "datamatrix": 3, "linear": 3,
-                 "label": 3, "repeated": 2, "structured-append": 2}
+                 "label": 3, "repeated": 2, "structured-append": 2, "crowded": 2}
 # Levels of the comparison corpus: clean PNG, and a blurred and noisy JPEG of the same sheet.
 LEVELS = {"png": dict(blur=0.0, noise=0.0, jpeg=None),
           "jpeg": dict(blur=0.9, noise=4.0, jpeg=75)}
@@ -459,7 +478,7 @@ def make_sheets(out_dir, seed, fixtures):
     rng = np.random.default_rng([seed, 5])  # apart from generate.py's stream: its corpus stays
     os.makedirs(out_dir, exist_ok=True)
     pictures, tsv = [], []
-    counts = {kind: 1 for kind in KINDS} if fixtures else CORPUS_COUNTS
+    counts = {kind: 1 for kind in FIXTURE_KINDS} if fixtures else CORPUS_COUNTS
     with tempfile.TemporaryDirectory() as workdir:
         for kind, count in counts.items():
             for n in range(count):
