@@ -65,6 +65,25 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
   }
 }
 
+bool readsRows(TBarcodeFormat format) noexcept {
+  return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
+}
+
+std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* requested) {
+  std::vector<TBarcodeFormat> order;
+  if (requested != nullptr) {
+    for (const TBarcodeFormat format : kRequestedOrder) {
+      if (std::find(requested->begin(), requested->end(), format) != requested->end()) {
+        order.push_back(format);
+      }
+    }
+  }
+  if (order.empty()) {
+    order.assign(kDefaultOrder.begin(), kDefaultOrder.end());
+  }
+  return order;
+}
+
 TMultiFormatReader::TMultiFormatReader(TReaderFactory factory) : FFactory(std::move(factory)) {}
 
 TMultiFormatReader::~TMultiFormatReader() {

@@ -22,6 +22,13 @@ using TReaderFactory =
 [[nodiscard]] std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format,
                                                              const TDecodeHints* hints);
 
+// The formats of the catalogue in the order a scan asks their readers: those `requested` (nullptr
+// or none usable: every format) in a fixed order that does not depend on the list's own.
+[[nodiscard]] std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* requested);
+
+// Whether the format is a linear symbology, read row by row.
+[[nodiscard]] bool readsRows(TBarcodeFormat format) noexcept;
+
 // Keeps an ordered list of format readers chosen from the hint dictionary and asks each until one
 // returns a result; the successful reader moves to the front. Owned by its scan manager; does
 // not own the dictionary. One thread at a time.

@@ -41,6 +41,14 @@ TPictureTurn::TPoint TPictureTurn::toOriginal(float x, float y) const noexcept {
           static_cast<float>(FHeight / 2.0 + dx * FSin + dy * FCos - 0.5)};
 }
 
+TPictureTurn::TPoint TPictureTurn::toTurned(float x, float y) const noexcept {
+  // The rotation above, undone: its transpose.
+  const double dx = static_cast<double>(x) + 0.5 - FWidth / 2.0;
+  const double dy = static_cast<double>(y) + 0.5 - FHeight / 2.0;
+  return {static_cast<float>(FTurnedWidth / 2.0 + dx * FCos + dy * FSin - 0.5),
+          static_cast<float>(FTurnedHeight / 2.0 - dx * FSin + dy * FCos - 0.5)};
+}
+
 void TPictureTurn::turn(const std::uint8_t* luminances, std::uint8_t* turned,
                         std::uint8_t outside) const {
   const auto stride = static_cast<std::size_t>(FWidth);

@@ -32,6 +32,10 @@ class TPictureTurn final {
 
   [[nodiscard]] TPoint toOriginal(float x, float y) const noexcept;
 
+  // The position on the canvas of the point (x, y) of the original picture; the inverse of
+  // toOriginal.
+  [[nodiscard]] TPoint toTurned(float x, float y) const noexcept;
+
   // Fills the canvas: each pixel the bilinear blend of the four original pixels around its
   // position, or `outside` where that lies outside the picture.
   // REQUIRES: luminances holds width × height bytes of the original, row after row; `turned`

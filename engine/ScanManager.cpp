@@ -11,15 +11,11 @@
 #include "engine/HybridBinarizer.h"
 #include "engine/PictureTurn.h"
 #include "engine/RGBLuminanceSource.h"
-#include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
+#include "engine/TurnedPicture.h"
 
 namespace tavoli {
 namespace {
-
-bool readsRows(TBarcodeFormat format) {
-  return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
-}
 
 IResultPointPtr pointInOriginal(const TPictureTurn& turn, const IResultPoint& point) {
   const TPictureTurn::TPoint original = turn.toOriginal(point.x(), point.y());
@@ -107,15 +103,10 @@ std::unique_ptr<TReadResult> TScanManager::scanTurned(const TLuminanceSource& so
                                                       double degrees) {
   const TPictureTurn turn(source.Width(), source.Height(), degrees);
   // The canvas is up to twice the picture: it must fit the same limits.
-  if (turn.width() > Platform::kMaxPictureSide || turn.height() > Platform::kMaxPictureSide ||
-      !Platform::pictureSizeAcceptable(turn.width(), turn.height(), FMaxPixels)) {
+  TLuminanceSourcePtr turnedSource = turnedLuminances(source, turn, FMaxPixels);
+  if (!turnedSource) {
     return nullptr;
   }
-  std::vector<std::uint8_t> turned(static_cast<std::size_t>(turn.pixels()));
-  turn.turn(source.Matrix().data(), turned.data(), 255);
-  auto turnedSource = std::make_shared<TRGBLuminanceSource>(turned, turn.width(), turn.height(),
-                                                            TBitmapFormat::Gray8);
-  turned = {};
 
   // The readers see the turned picture: the points they report are mapped back before they
   // reach the callback, through a copy of the hints (the stored ones stay as they are).
@@ -137,24 +128,7 @@ std::unique_ptr<TReadResult> TScanManager::scanTurned(const TLuminanceSource& so
   if (!result) {
     return nullptr;
   }
-  std::vector<IResultPointPtr> points;
-  points.reserve(result->resultPoints().size());
-  for (const IResultPointPtr& point : result->resultPoints()) {
-    points.push_back(point ? pointInOriginal(turn, *point) : point);
-  }
-  result->setResultPoints(std::move(points));
-  // The picture was turned counter-clockwise, so the symbol lies that much less further on.
-  std::int64_t orientation = 0;
-  if (const TResultMetaData* meta = result->ResultMetaData(); meta != nullptr) {
-    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
-      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        orientation = std::int64_t{value->Value()} % 360;
-      }
-    }
-  }
-  const auto total = static_cast<int>((orientation + 720 - std::lround(degrees)) % 360);
-  result->putMetadata(TResultMetadataType::ORIENTATION,
-                      TResultMetaData::CreateIntegerMetadata(total));
+  mapTurnedResult(turn, degrees, *result);
   return result;
 }
 

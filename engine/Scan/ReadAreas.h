@@ -14,9 +14,9 @@ namespace tavoli::Scan {
 class TReadAreas {
  public:
   // Adds `outline` (corners in order around a convex quadrilateral, the first the symbol's own
-  // top-left) grown outwards by `margin` pixels along the symbol's axes; an outline with a
-  // corner that is not a finite number is ignored.
-  void add(const Quadrilateral& outline, float margin = 0.0f);
+  // top-left) grown outwards along the symbol's axes: `along` pixels at either end, `across`
+  // pixels above and below. An outline with a corner that is not a finite number is ignored.
+  void add(const Quadrilateral& outline, float along = 0.0f, float across = 0.0f);
 
   [[nodiscard]] bool empty() const noexcept { return FAreas.empty(); }
 

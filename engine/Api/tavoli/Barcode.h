@@ -53,7 +53,7 @@ struct Barcode {
   bool gs1 = false;                 // the data follows the GS1 application identifier rules
   std::optional<StructuredAppend> structuredAppend;
   std::vector<std::vector<std::uint8_t>> byteSegments;  // QR/Data Matrix byte-mode segments
-  std::optional<int> issueNumber;                       // UPC/EAN 2-digit add-on
+  std::string issueNumber;                              // UPC/EAN 2-digit add-on
   std::string suggestedPrice;                           // UPC/EAN 5-digit add-on
   std::string possibleCountry;                          // EAN-13/UPC-A GS1 prefix country
 };

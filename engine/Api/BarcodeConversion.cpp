@@ -1,0 +1,102 @@
+#include "engine/Api/BarcodeConversion.h"
+
+#include <string>
+
+#include "engine/ResultMetaData.h"
+#include "engine/Scan/Outline.h"
+#include "engine/Scan/StructuredAppend.h"
+
+namespace tavoli::Api {
+namespace {
+
+// The symbology identifier (ISO/IEC 15424) a reader of these options would transmit.
+std::string symbologyIdentifier(const Barcode& barcode, const TDecodeHints& hints) {
+  switch (barcode.format) {
+    case BarcodeFormat::QR_CODE:
+      return "]Q1";
+    case BarcodeFormat::DATA_MATRIX:
+      return "]d1";
+    case BarcodeFormat::CODE_128:
+      return barcode.gs1 ? "]C1" : "]C0";
+    case BarcodeFormat::CODE_39: {
+      // 1 bit: the check character was verified and dropped (3), 4: full ASCII.
+      int modifier = hints.contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT) ? 3 : 0;
+      if (hints.contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE)) {
+        modifier += 4;
+      }
+      return "]A" + std::to_string(modifier);
+    }
+    case BarcodeFormat::CODE_93:
+      return "]G0";
+    case BarcodeFormat::ITF:
+      return "]I0";
+    case BarcodeFormat::EAN_8:
+      return "]E4";
+    case BarcodeFormat::EAN_13:
+    case BarcodeFormat::UPC_A:
+    case BarcodeFormat::UPC_E:
+      // An add-on travels with its symbol as one message.
+      return barcode.addOn.empty() ? "]E0" : "]E3";
+    case BarcodeFormat::NONE:
+    case BarcodeFormat::UPC_EAN_EXTENSION:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
+  const TReadResult& result = *symbol.result;
+  Barcode barcode;
+  barcode.format = result.format();
+  barcode.text = result.text();
+  barcode.bytes = result.rawBytes();
+  barcode.position = symbol.position;
+  barcode.orientation = Scan::outlineOrientation(symbol.position);
+  for (const IResultPointPtr& point : result.resultPoints()) {
+    if (point) {
+      barcode.points.push_back({point->x(), point->y()});
+    }
+  }
+  if (const TResultMetaData* meta = result.ResultMetaData()) {
+    for (const auto& [type, value] : *meta) {
+      const auto* text = dynamic_cast<const TStringMetadata*>(value.get());
+      switch (type) {
+        case TResultMetadataType::ERROR_CORRECTION_LEVEL:
+          barcode.ecLevel = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::UPC_EAN_EXTENSION:
+          barcode.addOn = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::ISSUE_NUMBER:
+          barcode.issueNumber = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::SUGGESTED_PRICE:
+          barcode.suggestedPrice = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::POSSIBLE_COUNTRY:
+          barcode.possibleCountry = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::BYTE_SEGMENTS:
+          if (const auto* segments = dynamic_cast<const TByteSegmentsMetadata*>(value.get());
+              segments != nullptr && segments->Value()) {
+            barcode.byteSegments.assign(segments->Value()->begin(), segments->Value()->end());
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (const std::optional<Scan::TSequencePart> part = Scan::sequencePart(result)) {
+    barcode.structuredAppend =
+        StructuredAppend{part->index, part->count, part->parity, symbol.joinedParts};
+  }
+  barcode.gs1 =
+      barcode.format == BarcodeFormat::CODE_128 && hints.contains(TDecodeHintType::ASSUME_GS1);
+  barcode.symbologyIdentifier = symbologyIdentifier(barcode, hints);
+  return barcode;
+}
+
+}  // namespace tavoli::Api

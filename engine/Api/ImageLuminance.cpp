@@ -1,0 +1,138 @@
+#include "engine/Api/ImageLuminance.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/BaseLuminanceSource.h"
+#include "engine/InvertedLuminanceSource.h"
+#include "engine/RGBLuminanceSource.h"
+
+namespace tavoli::Api {
+namespace {
+
+// Grey pixels the caller owns, read in place. Derived views (turns, crops) are rare and copy
+// into an array-backed source first.
+class TGreyViewLuminanceSource final : public TLuminanceSource {
+ public:
+  TGreyViewLuminanceSource(const std::uint8_t* pixels, int width, int height) noexcept
+      : TLuminanceSource(width, height), FPixels(pixels) {}
+
+  [[nodiscard]] std::span<const std::uint8_t> Matrix() const override {
+    return {FPixels, static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height())};
+  }
+
+  std::span<const std::uint8_t> getRow(int y, std::vector<std::uint8_t>& row) const override {
+    const auto width = static_cast<std::size_t>(Width());
+    if (row.size() < width) {
+      row.resize(width);
+    }
+    const std::uint8_t* first = FPixels + static_cast<std::size_t>(y) * width;
+    std::copy(first, first + width, row.begin());
+    return {row.data(), width};
+  }
+
+  [[nodiscard]] TLuminanceSourcePtr crop(int left, int top, int width, int height) const override {
+    return owned()->crop(left, top, width, height);
+  }
+
+  [[nodiscard]] TLuminanceSourcePtr invert() const override {
+    return std::make_shared<TInvertedLuminanceSource>(shared_from_this());
+  }
+
+  [[nodiscard]] bool RotateSupported() const override { return true; }
+
+  [[nodiscard]] bool CropSupported() const override { return true; }
+
+  [[nodiscard]] bool InversionSupported() const override { return true; }
+
+  [[nodiscard]] TLuminanceSourcePtr rotateCounterClockwise() const override {
+    return owned()->rotateCounterClockwise();
+  }
+
+  [[nodiscard]] TLuminanceSourcePtr rotateCounterClockwise45() const override {
+    return owned()->rotateCounterClockwise45();
+  }
+
+ private:
+  [[nodiscard]] std::shared_ptr<TRGBLuminanceSource> owned() const {
+    return std::make_shared<TRGBLuminanceSource>(Matrix(), Width(), Height(), TBitmapFormat::Gray8);
+  }
+
+  const std::uint8_t* FPixels;
+};
+
+// Offsets of red, green and blue within one pixel of each colour layout.
+struct TChannels {
+  int red;
+  int green;
+  int blue;
+};
+
+TChannels channelsOf(PixelFormat format) noexcept {
+  switch (format) {
+    case PixelFormat::RGB:
+    case PixelFormat::RGBA:
+      return {0, 1, 2};
+    case PixelFormat::BGR:
+    case PixelFormat::BGRA:
+    case PixelFormat::Gray8:
+      break;
+  }
+  return {2, 1, 0};
+}
+
+// The grey of any other layout, converted once into the source's own array.
+class TConvertedLuminanceSource final : public TBaseLuminanceSource {
+ public:
+  explicit TConvertedLuminanceSource(const ImageView& image)
+      : TBaseLuminanceSource(image.width(), image.height()) {
+    const auto rowWidth = static_cast<std::size_t>(image.width());
+    std::uint8_t* out = luminances.data();
+    if (image.format() == PixelFormat::Gray8) {
+      for (int y = 0; y < image.height(); ++y, out += rowWidth) {
+        std::copy(image.row(y), image.row(y) + rowWidth, out);
+      }
+      return;
+    }
+    const auto step = static_cast<std::size_t>(bytesPerPixel(image.format()));
+    const TChannels channels = channelsOf(image.format());
+    for (int y = 0; y < image.height(); ++y, out += rowWidth) {
+      const std::uint8_t* pixel = image.row(y);
+      for (std::size_t x = 0; x < rowWidth; ++x, pixel += step) {
+        // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as
+        // the engine's own bitmaps give, so a picture reads alike whichever way it arrives.
+        const std::uint32_t red = pixel[channels.red];
+        const std::uint32_t green = pixel[channels.green];
+        const std::uint32_t blue = pixel[channels.blue];
+        out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
+      }
+    }
+  }
+
+  // Takes over a finished array (a crop or a turn of this source).
+  TConvertedLuminanceSource(TAdoptLuminances adopt, std::vector<std::uint8_t> luminanceArray,
+                            int width, int height) noexcept
+      : TBaseLuminanceSource(adopt, std::move(luminanceArray), width, height) {}
+
+  [[nodiscard]] TLuminanceSourcePtr CreateLuminanceSource(std::vector<std::uint8_t> luminanceArray,
+                                                          int width, int height) const override {
+    return std::make_shared<TConvertedLuminanceSource>(TAdoptLuminances{},
+                                                       std::move(luminanceArray), width, height);
+  }
+};
+
+}  // namespace
+
+TLuminanceSourcePtr luminanceSourceFor(const ImageView& image) {
+  if (image.format() == PixelFormat::Gray8 && image.rowStride() == image.width()) {
+    return std::make_shared<TGreyViewLuminanceSource>(image.data(), image.width(), image.height());
+  }
+  return std::make_shared<TConvertedLuminanceSource>(image);
+}
+
+}  // namespace tavoli::Api

@@ -1,0 +1,80 @@
+// The multi-symbol scan: every symbol of the asked formats in one picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/DecodeHints.h"
+#include "engine/LuminanceSource.h"
+#include "engine/Platform/Bitmap.h"
+#include "engine/Scan/SymbolReader.h"
+#include "engine/Scan/SymbolReaderCatalogue.h"
+
+namespace tavoli {
+class TBinaryBitmap;
+class TPictureTurn;
+}  // namespace tavoli
+
+namespace tavoli::Scan {
+
+class TSymbolSet;
+
+// Runs the passes of a scan over one picture and asks every format's symbol reader for all it
+// finds, in the catalogue's order. What a reader reports is kept once per physical symbol and
+// its area is not searched again, by any reader or pass.
+//
+// Passes: the picture as it is; with ENABLE_INVERSION the inverted picture; binarized for faint
+// prints (thresholds from the edges alone, rows included), inverted again when enabled; with
+// TRY_HARDER the linear readers on the picture turned by 45, 22.5 and 67.5 degrees. A pass after
+// the first runs only while nothing has been read, unless TRY_HARDER asks for every pass: a
+// picture's symbols are nearly always printed alike, and the later passes cost as much again.
+//
+// Owns its hints and readers; every working buffer belongs to this object or to one scan's
+// locals, so separate scans may run on separate threads. One scan serves one thread at a time.
+class TSymbolScan final {
+ public:
+  // `hints` may be null (every format, no options).
+  explicit TSymbolScan(std::unique_ptr<TDecodeHints> hints,
+                       const TSymbolReaderFactory& factory = createCatalogueSymbolReader);
+  ~TSymbolScan();
+  TSymbolScan(const TSymbolScan&) = delete;
+  TSymbolScan& operator=(const TSymbolScan&) = delete;
+
+  // Stop after this many symbols; 0 for all.
+  void setMaxSymbols(std::size_t maxSymbols) noexcept { FMaxSymbols = maxSymbols; }
+
+  // Pictures (and turned canvases) with more pixels are not read.
+  void setMaxPixels(std::int64_t maxPixels) noexcept { FMaxPixels = maxPixels; }
+
+  // Every symbol in `source` in the order found, then one joined message for each structured-
+  // append sequence whose every part was read. A picture with a zero side, a side above
+  // Platform::kMaxPictureSide or more than the pixel limit reads as nothing.
+  [[nodiscard]] std::vector<TFoundSymbol> scan(const TLuminanceSourcePtr& source);
+
+  [[nodiscard]] const TDecodeHints& hints() const noexcept { return *FHints; }
+
+  // The formats of the readers, in the order they are asked.
+  [[nodiscard]] std::vector<TBarcodeFormat> formats() const;
+
+ private:
+  struct Entry {
+    TBarcodeFormat format;
+    std::unique_ptr<ISymbolReader> reader;
+  };
+
+  // Asks the readers (only the linear ones when `linearOnly`) on `image`; `turn`, when given,
+  // says how `image` was turned from the picture, and what is found is mapped back.
+  void readWith(TBinaryBitmap& image, bool linearOnly, const TPictureTurn* turn, double degrees,
+                TSymbolSet& symbols, TReadAreas& areas);
+  [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
+
+  std::unique_ptr<TDecodeHints> FHints;
+  std::vector<Entry> FReaders;
+  std::size_t FMaxSymbols = 0;
+  std::int64_t FMaxPixels = Platform::kDefaultMaxPixels;
+};
+
+}  // namespace tavoli::Scan

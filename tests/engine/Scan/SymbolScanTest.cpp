@@ -1,0 +1,226 @@
+#include "engine/Scan/SymbolScan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/RGBLuminanceSource.h"
+#include "engine/Scan/Outline.h"
+#include "engine/Scan/SymbolSet.h"
+
+namespace tavoli::Scan {
+namespace {
+
+using F = TBarcodeFormat;
+
+Quadrilateral box(float left, float top, float right, float bottom) {
+  return {Point{left, top}, Point{right, top}, Point{right, bottom}, Point{left, bottom}};
+}
+
+TFoundSymbol found(F format, const std::string& text, const Quadrilateral& outline) {
+  return {std::make_unique<TReadResult>(text, std::vector<std::uint8_t>{},
+                                        std::vector<IResultPointPtr>{}, format),
+          outline,
+          {}};
+}
+
+// One call of a fake reader: its format, the picture's width (a turned canvas is wider) and the
+// room it was given.
+struct Call {
+  F format;
+  int width;
+  std::size_t room;
+};
+
+using Decide = std::function<std::vector<TFoundSymbol>(F, TBinaryBitmap&, const TReadAreas&)>;
+
+class FakeSymbolReader final : public ISymbolReader {
+ public:
+  FakeSymbolReader(F format, std::shared_ptr<std::vector<Call>> calls, Decide decide)
+      : FFormat(format), FCalls(std::move(calls)), FDecide(std::move(decide)) {}
+
+  std::vector<TFoundSymbol> readAll(TBinaryBitmap& image, const TDecodeHints*,
+                                    const TReadAreas& done, std::size_t limit) override {
+    FCalls->push_back({FFormat, image.Width(), limit});
+    return FDecide ? FDecide(FFormat, image, done) : std::vector<TFoundSymbol>{};
+  }
+
+ private:
+  F FFormat;
+  std::shared_ptr<std::vector<Call>> FCalls;
+  Decide FDecide;
+};
+
+struct Fixture {
+  std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
+
+  TSymbolScan scan(std::vector<F> formats, Decide decide, std::vector<TDecodeHintType> flags = {}) {
+    auto hints = std::make_unique<TDecodeHints>();
+    hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::move(formats));
+    for (const TDecodeHintType flag : flags) {
+      hints->put(flag);
+    }
+    return TSymbolScan(std::move(hints),
+                       [calls = calls, decide = std::move(decide)](F format, const TDecodeHints*) {
+                         return std::make_unique<FakeSymbolReader>(format, calls, decide);
+                       });
+  }
+
+  [[nodiscard]] std::vector<F> formatsAsked() const {
+    std::vector<F> formats;
+    for (const Call& call : *calls) {
+      formats.push_back(call.format);
+    }
+    return formats;
+  }
+};
+
+TLuminanceSourcePtr greyPicture(int width, int height) {
+  return std::make_shared<TRGBLuminanceSource>(
+      std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 200), width, height,
+      TBitmapFormat::Gray8);
+}
+
+TEST(SymbolScanTest, AsksEveryReaderOnceAndKeepsEachSymbolOnce) {
+  Fixture fixture;
+  // UPC-A and EAN-13 both see the one EAN symbol; EAN-13 skips it once it lies in a read area,
+  // and a repeat that does not (another pass, say) is still dropped as the same symbol.
+  TSymbolScan scan = fixture.scan(
+      {F::QR_CODE, F::EAN_13, F::UPC_A}, [](F format, TBinaryBitmap&, const TReadAreas& done) {
+        std::vector<TFoundSymbol> list;
+        if (format == F::UPC_A) {
+          list.push_back(found(F::UPC_A, "012345678905", box(10, 40, 90, 40)));
+        } else if (format == F::EAN_13) {
+          if (!done.contains(50, 45)) {
+            list.push_back(found(F::EAN_13, "0012345678905", box(10, 45, 90, 45)));
+          }
+          list.push_back(found(F::EAN_13, "0012345678905", box(11, 48, 90, 52)));
+          list.push_back(found(F::EAN_13, "4006381333931", box(10, 70, 90, 80)));
+        } else {
+          list.push_back(found(F::QR_CODE, "same", box(0, 0, 20, 20)));
+          list.push_back(found(F::QR_CODE, "same", box(30, 0, 50, 20)));
+        }
+        return list;
+      });
+  const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
+  // Requested formats are asked in the catalogue's fixed order, once each: something was read
+  // in the first pass.
+  EXPECT_EQ(fixture.formatsAsked(), (std::vector<F>{F::QR_CODE, F::EAN_13, F::UPC_A}));
+  std::vector<std::string> texts;
+  for (const TFoundSymbol& symbol : symbols) {
+    texts.push_back(symbol.result->text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"same", "same", "0012345678905", "4006381333931"}));
+}
+
+TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
+  struct Case {
+    std::vector<TDecodeHintType> flags;
+    bool readsInFirstPass;
+    std::size_t calls;
+  };
+
+  const Case cases[] = {
+      {{}, false, 2},                                   // as is, faint print
+      {{}, true, 1},                                    // stops after a read
+      {{TDecodeHintType::ENABLE_INVERSION}, false, 4},  // each of them inverted too
+      {{TDecodeHintType::TRY_HARDER}, true, 2 + 3},     // every pass, three turns
+      {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 + 3},
+  };
+  for (const Case& c : cases) {
+    Fixture fixture;
+    int call = 0;
+    TSymbolScan scan = fixture.scan(
+        {F::CODE_128},
+        [&](F format, TBinaryBitmap&, const TReadAreas&) {
+          std::vector<TFoundSymbol> list;
+          if (c.readsInFirstPass && call++ == 0) {
+            list.push_back(found(format, "x", box(10, 10, 60, 10)));
+          }
+          return list;
+        },
+        c.flags);
+    (void)scan.scan(greyPicture(100, 100));
+    EXPECT_EQ(fixture.calls->size(), c.calls) << c.flags.size() << c.readsInFirstPass;
+  }
+}
+
+TEST(SymbolScanTest, TurnedPassesAskOnlyLinearReadersAndMapOutlinesBack) {
+  Fixture fixture;
+  TSymbolScan scan =
+      fixture.scan({F::QR_CODE, F::CODE_128},
+                   [](F format, TBinaryBitmap& image, const TReadAreas&) {
+                     std::vector<TFoundSymbol> list;
+                     // Only the 45-degree canvas (wider than the picture) holds a symbol, at its
+                     // centre.
+                     if (format == F::CODE_128 && image.Width() > 100 && image.Width() < 150) {
+                       const float c = static_cast<float>(image.Width()) / 2.0f - 0.5f;
+                       list.push_back(found(format, "sloped", box(c - 20, c, c + 20, c)));
+                     }
+                     return list;
+                   },
+                   {TDecodeHintType::TRY_HARDER});
+  const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
+  for (std::size_t i = 4; i < fixture.calls->size(); ++i) {
+    EXPECT_EQ((*fixture.calls)[i].format, F::CODE_128);
+  }
+  ASSERT_EQ(symbols.size(), 1u);
+  const Point centre = outlineCentre(symbols[0].position);
+  EXPECT_NEAR(centre.x, 49.5f, 0.01f);
+  EXPECT_NEAR(centre.y, 49.5f, 0.01f);
+  // Drawn level on a canvas turned 45 degrees counter-clockwise, it falls to the right in the
+  // picture.
+  EXPECT_EQ(outlineOrientation(symbols[0].position), 45);
+}
+
+TEST(SymbolScanTest, StopsAtTheLimit) {
+  Fixture fixture;
+  TSymbolScan scan =
+      fixture.scan({F::QR_CODE, F::DATA_MATRIX}, [](F format, TBinaryBitmap&, const TReadAreas&) {
+        std::vector<TFoundSymbol> list;
+        for (int i = 0; i < 3; ++i) {
+          const auto left = static_cast<float>(30 * i);
+          list.push_back(found(format, std::to_string(i), box(left, 0, left + 20, 20)));
+        }
+        return list;
+      });
+  scan.setMaxSymbols(2);
+  EXPECT_EQ(scan.scan(greyPicture(100, 100)).size(), 2u);
+  ASSERT_EQ(fixture.calls->size(), 1u);
+  EXPECT_EQ(fixture.calls->front().room, 2u);
+}
+
+TEST(SymbolScanTest, PicturesOutsideTheLimitsReadAsNothing) {
+  Fixture fixture;
+  TSymbolScan scan = fixture.scan({F::QR_CODE}, [](F format, TBinaryBitmap&, const TReadAreas&) {
+    std::vector<TFoundSymbol> list;
+    list.push_back(found(format, "x", box(0, 0, 20, 20)));
+    return list;
+  });
+  scan.setMaxPixels(99 * 100);
+  EXPECT_TRUE(scan.scan(greyPicture(100, 100)).empty());
+  EXPECT_TRUE(scan.scan(nullptr).empty());
+  EXPECT_TRUE(fixture.calls->empty());
+}
+
+TEST(SymbolSetTest, OneEntryPerPhysicalSymbol) {
+  TSymbolSet set;
+  EXPECT_TRUE(set.add(found(F::CODE_128, "A", box(10, 10, 200, 30))));
+  EXPECT_FALSE(set.add(found(F::CODE_128, "A", box(11, 25, 200, 40))));   // more rows
+  EXPECT_TRUE(set.add(found(F::CODE_128, "A", box(10, 120, 200, 140))));  // another label
+  EXPECT_TRUE(set.add(found(F::CODE_39, "A", box(10, 10, 200, 30))));     // another reading
+  EXPECT_TRUE(set.add(found(F::UPC_A, "012345678905", box(10, 200, 120, 220))));
+  EXPECT_FALSE(set.add(found(F::EAN_13, "0012345678905", box(10, 205, 120, 215))));
+  EXPECT_FALSE(set.add({nullptr, box(0, 0, 1, 1), {}}));
+  EXPECT_EQ(set.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tavoli::Scan
