@@ -232,8 +232,10 @@ TEST_P(SheetCorpus, ReadsEverySymbolOnce) {
   }
   for (std::size_t i = 0; i < sheet.symbols.size(); ++i) {
     const ListedSymbol& listed = sheet.symbols[i];
-    EXPECT_NE(readBy[i], nullptr) << "not read: " << listed.format << " \"" << listed.text << "\" "
-                                  << listed.note;
+    if (!readBy[i]) {
+      ADD_FAILURE() << "not read: " << listed.format << " \"" << listed.text << "\" "
+                    << listed.note;
+    }
   }
 }
 
