@@ -9,6 +9,9 @@
 //   scan          width (2 bytes, big-endian, 1 + value mod kScanMaxSide), option byte, then
 //                 luminance bytes row by row; the height is what the bytes fill (at most
 //                 kScanMaxSide, missing pixels white).
+//   read          as scan; the option byte's bits 5–6 choose the pixel layout handed to
+//                 readBarcodes (packed grey, grey with padded rows, RGB, BGRA), bit 7 a
+//                 limit of one symbol.
 //   qr_bitstream  version byte (1 + value mod 40), option byte (level, character-set hint),
 //                 then the data codewords.
 //   qr_decoder    version byte (1 + value mod 40), then the modules row by row, 8 per byte,
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +67,7 @@
 #include "imageio/ImageLoader.h"
 #include "imageio/JpegDecoder.h"
 #include "imageio/PngDecoder.h"
+#include "tavoli/ReadBarcodes.h"
 
 namespace tavoli::fuzz {
 
@@ -216,6 +221,75 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
     static_cast<void>(result);
   } catch (const EFormatException&) {
     // Malformed content the QR parser cannot skip is reported this way by design.
+  }
+}
+
+// The options of a scan input's option byte, as readBarcodes takes them.
+[[nodiscard]] inline ReaderOptions readerOptionsFromByte(std::uint8_t options) {
+  ReaderOptions reader;
+  switch (options & 3) {
+    case 1:
+      reader.formats = {BarcodeFormat::QR_CODE};
+      break;
+    case 2:
+      reader.formats = {BarcodeFormat::DATA_MATRIX};
+      break;
+    case 3:
+      reader.formats = {BarcodeFormat::CODE_128, BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,
+                        BarcodeFormat::ITF,      BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,
+                        BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E};
+      break;
+    default:
+      break;
+  }
+  reader.tryHarder = (options & 4) != 0;
+  reader.pure = (options & 8) != 0;
+  reader.tryInverted = (options & 16) != 0;
+  reader.maxSymbols = (options & 128) != 0 ? 1 : 0;
+  reader.maxPixels = kFuzzMaxPixels;
+  return reader;
+}
+
+// The public entry point on the same pictures as fuzzScan, in the layouts callers hand it.
+// Nothing may escape it for a picture, and what it reports must be well formed.
+inline void fuzzRead(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int width = 1 + in.u16() % kScanMaxSide;
+  const std::uint8_t options = in.byte();
+  const std::span<const std::uint8_t> luminance = in.rest();
+  if (luminance.empty()) {
+    return;
+  }
+  const std::size_t rows =
+      (luminance.size() + static_cast<std::size_t>(width) - 1) / static_cast<std::size_t>(width);
+  const int height = static_cast<int>(std::min<std::size_t>(rows, kScanMaxSide));
+
+  const int layout = (options >> 5) & 3;
+  const PixelFormat format = layout == 2   ? PixelFormat::RGB
+                             : layout == 3 ? PixelFormat::BGRA
+                                           : PixelFormat::Gray8;
+  const int channels = bytesPerPixel(format);
+  const std::ptrdiff_t stride = std::ptrdiff_t{width} * channels + (layout == 1 ? 3 : 0);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) *
+                                   static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x);
+      const std::uint8_t value = i < luminance.size() ? luminance[i] : std::uint8_t{255};
+      std::fill_n(pixels.begin() + y * stride + x * channels, channels, value);
+    }
+  }
+  const ReaderOptions reader = readerOptionsFromByte(options);
+  const std::vector<Barcode> barcodes =
+      readBarcodes(ImageView(pixels.data(), width, height, format, stride), reader);
+  fuzzCheck(reader.maxSymbols == 0 || barcodes.size() <= 1, "more symbols than the limit");
+  for (const Barcode& barcode : barcodes) {
+    fuzzCheck(barcode.format != BarcodeFormat::NONE, "a symbol without a format");
+    fuzzCheck(barcode.orientation >= 0 && barcode.orientation < 360, "orientation out of range");
+    for (const Point& corner : barcode.position) {
+      fuzzCheck(std::isfinite(corner.x) && std::isfinite(corner.y), "an outline off the plane");
+    }
   }
 }
 
@@ -427,12 +501,13 @@ struct TTarget {
   void (*run)(std::span<const std::uint8_t>);
 };
 
-inline constexpr std::array<TTarget, 11> kTargets{{
+inline constexpr std::array<TTarget, 12> kTargets{{
     {"image", fuzzImage},
     {"jpeg", fuzzJpeg},
     {"png", fuzzPng},
     {"gif", fuzzGif},
     {"scan", fuzzScan},
+    {"read", fuzzRead},
     {"qr_bitstream", fuzzQrBitstream},
     {"qr_decoder", fuzzQrDecoder},
     {"dm_bitstream", fuzzDmBitstream},

@@ -129,23 +129,28 @@ void pictureSeeds(SeedWriter& out, const fs::path& fixtures) {
   }
 }
 
-void scanSeeds(SeedWriter& out, const fs::path& fixtures) {
+void scanSeeds(SeedWriter& seeds, const fs::path& fixtures) {
+  // The public entry point reads the same pictures as the scan manager.
+  const auto both = [&seeds](std::string_view name, std::span<const std::uint8_t> data) {
+    seeds.write("scan", name, data);
+    seeds.write("read", name, data);
+  };
   // Synthetic symbols, sharp and small.
   const auto qr = tavoli::test::buildQrModulesForBytes(2, TErrorCorrectionLevel::M(), 3,
                                                        "https://example.org/x");
   const auto qrPicture = tavoli::test::renderModules(qr, 3, 4);
-  out.write("scan", "qr-v2", scanInput(qrPicture.width(), 1, tavoli::test::toGray(qrPicture)));
-  out.write("scan", "qr-v2-all", scanInput(qrPicture.width(), 0, tavoli::test::toGray(qrPicture)));
+  both("qr-v2", scanInput(qrPicture.width(), 1, tavoli::test::toGray(qrPicture)));
+  both("qr-v2-all", scanInput(qrPicture.width(), 0, tavoli::test::toGray(qrPicture)));
   const auto qrTurned = tavoli::test::renderRotated(qr, 3.0f, 30.0f, 140);
-  out.write("scan", "qr-v2-turned", scanInput(140, 1, tavoli::test::toGray(qrTurned)));
-  out.write("scan", "qr-v2-inverted",
-            scanInput(qrPicture.width(), 1 | 16, tavoli::test::toGray(qrPicture, true)));
+  both("qr-v2-turned", scanInput(140, 1, tavoli::test::toGray(qrTurned)));
+  both("qr-v2-inverted",
+       scanInput(qrPicture.width(), 1 | 16, tavoli::test::toGray(qrPicture, true)));
 
   const auto dm = tavoli::test::buildDataMatrixForText(16, 16, "Tavoli 0123456789");
   const auto dmPicture = tavoli::test::renderDataMatrix(dm, 3, 2);
-  out.write("scan", "dm-16", scanInput(dmPicture.width(), 2, tavoli::test::toGray(dmPicture)));
+  both("dm-16", scanInput(dmPicture.width(), 2, tavoli::test::toGray(dmPicture)));
   const auto dmTurned = tavoli::test::renderDataMatrixRotated(dm, 3.0f, 20.0f, 90, 90);
-  out.write("scan", "dm-16-turned", scanInput(90, 2, tavoli::test::toGray(dmTurned)));
+  both("dm-16-turned", scanInput(90, 2, tavoli::test::toGray(dmTurned)));
 
   // Real fixtures: linear ones as a band of rows, two-dimensional ones scaled down.
   for (const auto& file : filesIn(fixtures / "oned", ".png")) {
@@ -155,7 +160,7 @@ void scanSeeds(SeedWriter& out, const fs::path& fixtures) {
     }
     int width = 0;
     const Bytes gray = grayOf(bitmap, 1, bitmap.Height() / 2 - 6, 12, width);
-    out.write("scan", "oned-" + file.stem().string(), scanInput(width, 3, gray));
+    both("oned-" + file.stem().string(), scanInput(width, 3, gray));
   }
   for (const auto& folder : {"qr", "datamatrix"}) {
     int taken = 0;
@@ -167,8 +172,7 @@ void scanSeeds(SeedWriter& out, const fs::path& fixtures) {
       const int step = std::max(1, (std::max(bitmap.Width(), bitmap.Height()) + 159) / 160);
       int width = 0;
       const Bytes gray = grayOf(bitmap, step, 0, bitmap.Height(), width);
-      out.write("scan", std::string(folder) + "-" + file.stem().string(),
-                scanInput(width, 0, gray));
+      both(std::string(folder) + "-" + file.stem().string(), scanInput(width, 0, gray));
     }
   }
 }

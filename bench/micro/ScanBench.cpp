@@ -1,5 +1,6 @@
-// Whole scans through TScanManager::Scan: the worst case, a 12-megapixel photo holding no symbol
-// (every reader runs to its end), and typical photos holding one symbol of each format.
+// Whole scans through TScanManager::Scan (the first symbol) and readBarcodes (every symbol): the
+// worst case, a 12-megapixel photo holding no symbol (every reader runs to its end), and typical
+// photos holding one symbol of each format.
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "engine/Platform/Bitmap.h"
 #include "engine/ReadResult.h"
 #include "engine/ScanManager.h"
+#include "tavoli/ReadBarcodes.h"
 
 namespace tavoli {
 namespace {
@@ -197,6 +200,28 @@ void BM_TScanManager_Scan_NoCode_12MP(benchmark::State& state) {
 
 BENCHMARK(BM_TScanManager_Scan_NoCode_12MP)->Unit(benchmark::kMillisecond);
 
+// The picture as a library caller hands it over: its own BGR rows, not copied.
+ImageView viewOf(const Platform::TBitmap& picture) {
+  return ImageView(picture.pixels().data(), picture.Width(), picture.Height(), PixelFormat::BGR);
+}
+
+void BM_readBarcodes_NoCode_12MP(benchmark::State& state) {
+  const Platform::TBitmap picture = makeScene(4000, 3000, 20261215);
+  for (auto _ : state) {
+    const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture));
+    if (!barcodes.empty()) {
+      state.SkipWithError(
+          ("a symbol was read from a picture that holds none: " + barcodes.front().text).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(barcodes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(picture.pixels().size()));
+}
+
+BENCHMARK(BM_readBarcodes_NoCode_12MP)->Unit(benchmark::kMillisecond);
+
 // The floor the worst case is measured against: every byte of the same picture read twice, which
 // is what a memory-bound scan would cost (once for greyscale, once more for the readers).
 void BM_ReadPictureTwice_12MP(benchmark::State& state) {
@@ -240,11 +265,41 @@ void scanTypical(benchmark::State& state, const SymbolCase& symbol) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// One benchmark per format, named BM_TScanManager_Scan_<FORMAT>.
+void readTypical(benchmark::State& state, const SymbolCase& symbol) {
+  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
+  const int module = symbol.rows.size() == 1 ? 3 : 6;
+  drawSymbol(picture, symbol, module);
+  const std::vector<Barcode> first = readBarcodes(viewOf(picture));
+  if (first.size() != 1 || first.front().format != symbol.format ||
+      first.front().text != symbol.expected) {
+    std::string got;
+    for (const Barcode& barcode : first) {
+      got += " " + std::string(barcodeFormatName(barcode.format)) + " \"" + barcode.text + "\"";
+    }
+    state.SkipWithError(("expected " + std::string(symbol.name) + " \"" +
+                         std::string(symbol.expected) + "\" alone, read" +
+                         (got.empty() ? std::string(" nothing") : got))
+                            .c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture));
+    benchmark::DoNotOptimize(barcodes);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+// One benchmark per format and entry point: BM_TScanManager_Scan_<FORMAT>,
+// BM_readBarcodes_<FORMAT>.
 const bool kTypicalRegistered = [] {
   for (const SymbolCase& symbol : kCases) {
     benchmark::RegisterBenchmark(("BM_TScanManager_Scan_" + std::string(symbol.name)).c_str(),
                                  scanTypical, symbol)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const SymbolCase& symbol : kCases) {
+    benchmark::RegisterBenchmark(("BM_readBarcodes_" + std::string(symbol.name)).c_str(),
+                                 readTypical, symbol)
         ->Unit(benchmark::kMillisecond);
   }
   return true;
