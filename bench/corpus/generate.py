@@ -311,7 +311,7 @@ def main():
     if not args.no_sheets:
         import sheets  # beside this file; it imports this module's symbol helpers
         pictures = sheets.make_sheets(os.path.join(args.out_dir, "sheets"), args.seed, False)
-        print(f"generate: {len(pictures)} sheets holding "
+        print(f"generate: {len(pictures)} pictures of sheets holding "
               f"{sum(len(p['symbols']) for p in pictures)} symbols in {args.out_dir}/sheets",
               file=sys.stderr)
 
