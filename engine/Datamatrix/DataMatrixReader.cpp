@@ -8,6 +8,7 @@
 
 #include "engine/BarcodeFormat.h"
 #include "engine/BinaryBitmap.h"
+#include "engine/Common/PerspectiveTransform.h"
 #include "engine/Datamatrix/Internal/Detector.h"
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
@@ -40,98 +41,124 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDe
   if (blackMatrix == nullptr) {
     return nullptr;
   }
-  std::unique_ptr<TDecoderResult> decoderResult;
-  std::vector<IResultPointPtr> points;
   if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
     const std::optional<Common::TBitMatrix> bits = samplePureGrid(*blackMatrix);
     if (!bits) {
       return nullptr;
     }
-    decoderResult = FDecoder.decode(*bits);
-  } else {
-    decoderResult = detectAndDecode(*blackMatrix, image.LuminanceSource(), points);
+    const std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(*bits);
+    return decoded ? makeResult(*decoded, {}) : nullptr;
   }
-  if (!decoderResult) {
-    return nullptr;
+  const TLuminanceSource& luminances = image.LuminanceSource();
+  std::optional<TLocatedSymbol> symbol = readFromCentre(*blackMatrix, luminances);
+  if (!symbol) {
+    for (const Internal::TSymbolCandidate& candidate :
+         Internal::findSymbolCandidates(*blackMatrix, kMaxCandidates)) {
+      symbol = readAt(candidate, *blackMatrix, luminances);
+      if (symbol) {
+        break;
+      }
+    }
   }
-  auto result = std::make_unique<TReadResult>(decoderResult->Text(), decoderResult->RawBytes(),
-                                              std::move(points), TBarcodeFormat::DATA_MATRIX);
-  if (decoderResult->ByteSegments()) {
+  return symbol ? makeResult(*symbol->decoded, std::move(symbol->points)) : nullptr;
+}
+
+std::unique_ptr<TReadResult> TDataMatrixReader::makeResult(const TDecoderResult& decoded,
+                                                           std::vector<IResultPointPtr> points) {
+  auto result = std::make_unique<TReadResult>(decoded.Text(), decoded.RawBytes(), std::move(points),
+                                              TBarcodeFormat::DATA_MATRIX);
+  if (decoded.ByteSegments()) {
     result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                        TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments()));
+                        TResultMetaData::CreateByteSegmentsMetadata(decoded.ByteSegments()));
   }
-  if (!decoderResult->ECLevel().empty()) {
+  if (!decoded.ECLevel().empty()) {
     result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                        TResultMetaData::CreateStringMetadata(decoderResult->ECLevel()));
+                        TResultMetaData::CreateStringMetadata(decoded.ECLevel()));
   }
   return result;
 }
 
-std::unique_ptr<TDecoderResult> TDataMatrixReader::detectAndDecode(
-    const Common::TBitMatrix& blackMatrix, const TLuminanceSource& luminances,
-    std::vector<IResultPointPtr>& points) {
-  const auto attempt =
-      [&](const Internal::TDataMatrixDetector& detector) -> std::unique_ptr<TDecoderResult> {
-    if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
-      if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits())) {
-        points = detectorResult->points();
-        return decoded;
-      }
+std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::attempt(
+    const Internal::TDataMatrixDetector& detector, const Common::TBitMatrix& blackMatrix,
+    const TLuminanceSource& luminances) {
+  if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
+    if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits())) {
+      const std::vector<IResultPointPtr>& points = detectorResult->points();
+      // The detector's points are the centres of the corner modules: the outline lies half a
+      // module further out.
+      const int columns = detectorResult->bits().width();
+      const int rows = detectorResult->bits().height();
+      const auto c = static_cast<float>(columns);
+      const auto r = static_cast<float>(rows);
+      std::array<float, 8> outer{0.0f, 0.0f, c, 0.0f, c, r, 0.0f, r};
+      Common::TPerspectiveTransform::quadrilateralToQuadrilateral(
+          0.5f, 0.5f, c - 0.5f, 0.5f, c - 0.5f, r - 0.5f, 0.5f, r - 0.5f, points[0]->x(),
+          points[0]->y(), points[3]->x(), points[3]->y(), points[2]->x(), points[2]->y(),
+          points[1]->x(), points[1]->y())
+          .transformPoints(outer);
+      return TLocatedSymbol{std::move(decoded), points,
+                            Internal::TOutlineCorners{.topLeft = {outer[0], outer[1]},
+                                                      .bottomLeft = {outer[6], outer[7]},
+                                                      .bottomRight = {outer[4], outer[5]},
+                                                      .topRight = {outer[2], outer[3]}},
+                            columns, rows};
     }
-    // The size counted along the timing edges between rough corners is easily a module or two
-    // off once the symbol is turned, slanted or blurred: read it again from the fitted edges.
-    const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
-    if (!rough) {
-      return nullptr;
-    }
-    const auto outlinePoint = [](const IResultPointPtr& p) {
-      return Internal::TOutlinePoint{p->x(), p->y()};
-    };
-    // Around the symbol: top-left, top-right, bottom-right, bottom-left.
-    return decodeOutlined({outlinePoint((*rough)[0]), outlinePoint((*rough)[3]),
-                           outlinePoint((*rough)[2]), outlinePoint((*rough)[1])},
-                          blackMatrix, luminances, points);
-  };
-  if (std::unique_ptr<TDecoderResult> decoded =
-          attempt(Internal::TDataMatrixDetector(blackMatrix))) {
-    return decoded;
   }
+  // The size counted along the timing edges between rough corners is easily a module or two
+  // off once the symbol is turned, slanted or blurred: read it again from the fitted edges.
+  const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
+  if (!rough) {
+    return std::nullopt;
+  }
+  const auto outlinePoint = [](const IResultPointPtr& p) {
+    return Internal::TOutlinePoint{p->x(), p->y()};
+  };
+  // Around the symbol: top-left, top-right, bottom-right, bottom-left.
+  return decodeOutlined({outlinePoint((*rough)[0]), outlinePoint((*rough)[3]),
+                         outlinePoint((*rough)[2]), outlinePoint((*rough)[1])},
+                        blackMatrix, luminances);
+}
+
+std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readFromCentre(
+    const Common::TBitMatrix& blackMatrix, const TLuminanceSource& luminances) {
+  return attempt(Internal::TDataMatrixDetector(blackMatrix), blackMatrix, luminances);
+}
+
+std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
+    const Internal::TSymbolCandidate& candidate, const Common::TBitMatrix& blackMatrix,
+    const TLuminanceSource& luminances) {
   // The detector grows its box from one starting point, and a symbol held anywhere but the
   // middle of a busy scene is never reached from the centre: start again inside each patch that
   // looks like a module grid. The box starts well inside the patch so that its sides meet the
   // symbol before anything around it.
-  for (const Internal::TSymbolCandidate& candidate :
-       Internal::findSymbolCandidates(blackMatrix, kMaxCandidates)) {
-    const Internal::TDataMatrixDetector detector(
-        blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
-    if (std::unique_ptr<TDecoderResult> decoded = attempt(detector)) {
-      return decoded;
-    }
-    // The corner search needs light all round the symbol; in a busy scene a tilted label's
-    // paper margin does not give it. The patch's dark blob, modules joined, does: the smallest
-    // gap that joins the border's modules, and no more, keeps the scene out.
-    const int reachX = candidate.width * 3 / 4 + 8;
-    const int reachY = candidate.height * 3 / 4 + 8;
-    // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
-    // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
-    const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 6);
-    for (const int gap : {smallestGap, smallestGap + 1, smallestGap - 1}) {
-      if (const auto quad =
-              Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
-                                          candidate.x + reachX, candidate.y + reachY, gap)) {
-        if (std::unique_ptr<TDecoderResult> decoded =
-                decodeOutlined(*quad, blackMatrix, luminances, points)) {
-          return decoded;
-        }
+  const Internal::TDataMatrixDetector detector(
+      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
+  if (std::optional<TLocatedSymbol> symbol = attempt(detector, blackMatrix, luminances)) {
+    return symbol;
+  }
+  // The corner search needs light all round the symbol; in a busy scene a tilted label's
+  // paper margin does not give it. The patch's dark blob, modules joined, does: the smallest
+  // gap that joins the border's modules, and no more, keeps the scene out.
+  const int reachX = candidate.width * 3 / 4 + 8;
+  const int reachY = candidate.height * 3 / 4 + 8;
+  // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
+  // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
+  const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 6);
+  for (const int gap : {smallestGap, smallestGap + 1, smallestGap - 1}) {
+    if (const auto quad =
+            Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
+                                        candidate.x + reachX, candidate.y + reachY, gap)) {
+      if (std::optional<TLocatedSymbol> symbol = decodeOutlined(*quad, blackMatrix, luminances)) {
+        return symbol;
       }
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-std::unique_ptr<TDecoderResult> TDataMatrixReader::decodeOutlined(
+std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::decodeOutlined(
     const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-    const TLuminanceSource& luminances, std::vector<IResultPointPtr>& points) {
+    const TLuminanceSource& luminances) {
   for (const Internal::TOutlinedGrid& grid :
        Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids)) {
     std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits);
@@ -147,12 +174,16 @@ std::unique_ptr<TDecoderResult> TDataMatrixReader::decodeOutlined(
       const auto resultPoint = [](Internal::TOutlinePoint p) {
         return TResultPointHelpers::CreateResultPoint(p.x, p.y);
       };
-      points = {resultPoint(grid.corners.topLeft), resultPoint(grid.corners.bottomLeft),
-                resultPoint(grid.corners.bottomRight), resultPoint(grid.corners.topRight)};
-      return decoded;
+      return TLocatedSymbol{
+          std::move(decoded),
+          {resultPoint(grid.corners.topLeft), resultPoint(grid.corners.bottomLeft),
+           resultPoint(grid.corners.bottomRight), resultPoint(grid.corners.topRight)},
+          grid.corners,
+          grid.bits.width(),
+          grid.bits.height()};
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 std::optional<Common::TBitMatrix> TDataMatrixReader::samplePureGrid(

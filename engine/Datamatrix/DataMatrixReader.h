@@ -8,12 +8,17 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/Datamatrix/Internal/Decoder.h"
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
 #include "engine/LuminanceSource.h"
 #include "engine/Reader.h"
 #include "engine/ResultPoint.h"
 
 namespace tavoli::Datamatrix {
+
+namespace Internal {
+class TDataMatrixDetector;
+}  // namespace Internal
 
 // Reads one ECC 200 symbol from the black matrix: detector, decoder, result with points and
 // metadata. Owns its decoder (and the decoder's working buffer), so one reader serves one
@@ -38,19 +43,49 @@ class TDataMatrixReader final : public IReader {
   [[nodiscard]] static std::optional<Common::TBitMatrix> samplePureGrid(
       const Common::TBitMatrix& image);
 
+  // The steps of decode() one start at a time, public so that the reader of every symbol in a
+  // picture (TDataMatrixSymbolReader) tries more starts with exactly the same reading.
+  struct TLocatedSymbol {
+    std::unique_ptr<TDecoderResult> decoded;
+    // The points decode() reports: top-left, bottom-left, bottom-right, top-right, either the
+    // detector's corner module centres or the fitted outline's corners.
+    std::vector<IResultPointPtr> points;
+    // The symbol's outer corners in its own frame, whichever way it was read.
+    Internal::TOutlineCorners corners;
+    // Its size in modules.
+    int columns = 0;
+    int rows = 0;
+  };
+
+  // The symbol the detector finds growing its box from the picture's centre; nullopt when none
+  // decodes.
+  [[nodiscard]] std::optional<TLocatedSymbol> readFromCentre(const Common::TBitMatrix& blackMatrix,
+                                                             const TLuminanceSource& luminances);
+
+  // The symbol in one candidate patch: the detector grown from the patch's centre, then the
+  // patch's dark blob; nullopt when none decodes. Costs one detection and a few outline fits.
+  [[nodiscard]] std::optional<TLocatedSymbol> readAt(const Internal::TSymbolCandidate& candidate,
+                                                     const Common::TBitMatrix& blackMatrix,
+                                                     const TLuminanceSource& luminances);
+
+  // The result decode() gives for a decoded symbol and its points: text, bytes, format and the
+  // byte-segment and error-correction metadata.
+  [[nodiscard]] static std::unique_ptr<TReadResult> makeResult(const TDecoderResult& decoded,
+                                                               std::vector<IResultPointPtr> points);
+
  private:
-  // The symbol the detector finds in the middle of the picture, or else in one of the patches
-  // of the picture that look like a module grid; `points` receives the corners of the one read.
-  [[nodiscard]] std::unique_ptr<TDecoderResult> detectAndDecode(
-      const Common::TBitMatrix& blackMatrix, const TLuminanceSource& luminances,
-      std::vector<IResultPointPtr>& points);
+  // The detector's attempt from its start: its own grid, else the grids of the outline fitted
+  // to its rough corners.
+  [[nodiscard]] std::optional<TLocatedSymbol> attempt(const Internal::TDataMatrixDetector& detector,
+                                                      const Common::TBitMatrix& blackMatrix,
+                                                      const TLuminanceSource& luminances);
 
   // The first grid read from the outline fitted to the rough corners (in order around the
   // symbol) that decodes, its modules taken from the black matrix or else from the greyscale
-  // picture; `points` receives its corners.
-  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeOutlined(
+  // picture; its points are its outer corners.
+  [[nodiscard]] std::optional<TLocatedSymbol> decodeOutlined(
       const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-      const TLuminanceSource& luminances, std::vector<IResultPointPtr>& points);
+      const TLuminanceSource& luminances);
 
   [[nodiscard]] static bool pureModuleWidth(int firstDarkX, int firstDarkY,
                                             const Common::TBitMatrix& image, int& moduleSize);

@@ -15,7 +15,6 @@ namespace tavoli::OneD {
 
 namespace {
 
-constexpr int kRowStep = 5;
 // Distinct single-row reads kept while waiting for a second row; more means noise.
 constexpr std::size_t kMaxUnconfirmed = 8;
 // Rows tried on each side after a read that may show more, such as an EAN-13 without its
@@ -23,18 +22,6 @@ constexpr std::size_t kMaxUnconfirmed = 8;
 // pass above them. The scan alternates between the two sides of the middle, so twice as many
 // rows are tried in all.
 constexpr int kRowsToShowMore = 12;
-
-// The mirrored attempt must not report points through the caller's callback. Rather than take
-// the callback out of the caller's dictionary and put it back (which loses it if a reader
-// throws in between), that attempt reads a copy made once per decode without the callback.
-std::optional<TDecodeHints> hintsWithoutCallback(const TDecodeHints* hints) {
-  if (hints == nullptr || !hints->contains(TDecodeHintType::NEED_RESULT_POINT_CALLBACK)) {
-    return std::nullopt;
-  }
-  TDecodeHints copy = *hints;
-  copy.remove(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
-  return copy;
-}
 
 }  // namespace
 
@@ -46,18 +33,47 @@ std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, TDecodeHi
   if (auto result = scanRows(image, hints)) {
     return result;
   }
-  if (hints == nullptr || !hints->contains(TDecodeHintType::TRY_HARDER) ||
-      hints->contains(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION) || !image.RotateSupported()) {
+  if (!turnsPicture(hints, image)) {
     return nullptr;
   }
   const std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
   auto result = scanRows(*rotated, hints);
-  if (!result) {
-    return nullptr;
+  if (result) {
+    turnBack(*result, rotated->Height());
   }
+  return result;
+}
 
+bool TOneDReader::turnsPicture(const TDecodeHints* hints, const TBinaryBitmap& image) {
+  return hints != nullptr && hints->contains(TDecodeHintType::TRY_HARDER) &&
+         !hints->contains(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION) && image.RotateSupported();
+}
+
+// The mirrored attempt must not report points through the caller's callback. Rather than take
+// the callback out of the caller's dictionary and put it back (which loses it if a reader
+// throws in between), that attempt reads a copy made once per scan without the callback.
+std::optional<TDecodeHints> TOneDReader::hintsWithoutCallback(const TDecodeHints* hints) {
+  if (hints == nullptr || !hints->contains(TDecodeHintType::NEED_RESULT_POINT_CALLBACK)) {
+    return std::nullopt;
+  }
+  TDecodeHints copy = *hints;
+  copy.remove(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
+  return copy;
+}
+
+void TOneDReader::mirrorEndsBack(TReadResult& result, int width) {
+  std::vector<IResultPointPtr> points = result.resultPoints();
+  for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
+    const IResultPointPtr& p = points[i];
+    points[i] =
+        TResultPointHelpers::CreateResultPoint(static_cast<float>(width) - p->x() - 1.0f, p->y());
+  }
+  result.setResultPoints(std::move(points));
+}
+
+void TOneDReader::turnBack(TReadResult& result, int turnedHeight) {
   int orientation = 270;
-  if (const TResultMetaData* meta = result->ResultMetaData(); meta != nullptr) {
+  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
     if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
       if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
         // Widened: a stored orientation is small, but nothing stops a caller from storing any int.
@@ -66,22 +82,20 @@ std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, TDecodeHi
       }
     }
   }
-  result->putMetadata(TResultMetadataType::ORIENTATION,
-                      TResultMetaData::CreateIntegerMetadata(orientation));
+  result.putMetadata(TResultMetadataType::ORIENTATION,
+                     TResultMetaData::CreateIntegerMetadata(orientation));
 
-  // A point (x, y) of the turned picture is (h - 1 - y, x) in the input, h being the turned
-  // picture's height (the input's width).
-  const auto& points = result->resultPoints();
-  if (!points.empty()) {
-    const float height = static_cast<float>(rotated->Height());
-    std::vector<IResultPointPtr> mapped;
-    mapped.reserve(points.size());
-    for (const IResultPointPtr& p : points) {
-      mapped.push_back(TResultPointHelpers::CreateResultPoint(height - p->y() - 1.0f, p->x()));
-    }
-    result->setResultPoints(std::move(mapped));
+  const auto& points = result.resultPoints();
+  if (points.empty()) {
+    return;
   }
-  return result;
+  std::vector<IResultPointPtr> mapped;
+  mapped.reserve(points.size());
+  for (const IResultPointPtr& p : points) {
+    const auto [x, y] = pointFromTurned(p->x(), p->y(), turnedHeight);
+    mapped.push_back(TResultPointHelpers::CreateResultPoint(x, y));
+  }
+  result.setResultPoints(std::move(mapped));
 }
 
 std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
@@ -127,14 +141,7 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
       row.Reverse();
       result = decodeRow(rowNumber, row, hintsForMirrored);
       if (result) {
-        // Only the symbol's own two ends are mirrored back; an add-on's points stay as found.
-        std::vector<IResultPointPtr> points = result->resultPoints();
-        for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
-          const IResultPointPtr& p = points[i];
-          points[i] = TResultPointHelpers::CreateResultPoint(
-              static_cast<float>(width) - p->x() - 1.0f, p->y());
-        }
-        result->setResultPoints(std::move(points));
+        mirrorEndsBack(*result, width);
       }
     }
     if (!result) {

@@ -25,6 +25,9 @@ namespace tavoli::OneD {
 inline constexpr int kIntegerMathShift = 8;
 inline constexpr int kPatternMatchResultScaleFactor = 1 << kIntegerMathShift;
 
+// Pixels between the rows a scan reads: a symbol of five rows or more is crossed at least once.
+inline constexpr int kRowStep = 5;
+
 // A linear reader: scans single black/white rows from the middle of the picture outwards, hands
 // each row (as read and mirrored) to decodeRow, and with TRY_HARDER repeats the scan on the
 // picture turned by 90 degrees. Descendants keep their working buffers as members, so one reader
@@ -40,6 +43,29 @@ class TOneDReader : public IReader {
                                                     TDecodeHints* hints) override;
 
   void reset() override {}
+
+  // Whether a scan with these hints also reads the picture turned by 90 degrees: TRY_HARDER
+  // without TRY_HARDER_WITHOUT_ROTATION, on a picture that can turn. `hints` may be nullptr.
+  [[nodiscard]] static bool turnsPicture(const TDecodeHints* hints, const TBinaryBitmap& image);
+
+  // The hints for a row's mirrored attempt: a copy without the result point callback when
+  // `hints` holds one (that attempt's points lie in the mirrored row), otherwise nullopt (use
+  // `hints` as they are). Made once per scan, not per row.
+  [[nodiscard]] static std::optional<TDecodeHints> hintsWithoutCallback(const TDecodeHints* hints);
+
+  // Moves the symbol's own two ends (the first two points) of a read of the mirrored row back
+  // into the row `width` pixels wide as it is; an add-on's points stay as found.
+  static void mirrorEndsBack(TReadResult& result, int width);
+
+  // Moves the points of a read of the picture turned counter-clockwise (`turnedHeight` rows,
+  // the input's width) back into the input and adds 270 degrees to its ORIENTATION.
+  static void turnBack(TReadResult& result, int turnedHeight);
+
+  // A point (x, y) of the picture turned counter-clockwise (`turnedHeight` rows) in the input.
+  [[nodiscard]] static std::array<float, 2> pointFromTurned(float x, float y,
+                                                            int turnedHeight) noexcept {
+    return {static_cast<float>(turnedHeight) - y - 1.0f, x};
+  }
 
   // Whether a read must be seen on two different rows before the scan returns it. Symbologies
   // with a short or missing check (Code 39, ITF, EAN-8, UPC-E) say yes: one row that grazes the end

@@ -49,28 +49,33 @@ std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, TDecode
   if (!decoderResult) {
     return nullptr;
   }
+  return makeResult(*decoderResult, std::move(points));
+}
+
+std::unique_ptr<TReadResult> TQRCodeReader::makeResult(const TDecoderResult& decoderResult,
+                                                       std::vector<IResultPointPtr> points) {
   // A mirrored symbol was read transposed: put its points back in the printed order.
   if (const auto* metaData =
-          dynamic_cast<const Internal::TQRCodeDecoderMetaData*>(decoderResult->Other())) {
+          dynamic_cast<const Internal::TQRCodeDecoderMetaData*>(decoderResult.Other())) {
     metaData->applyMirroredCorrection(points);
   }
-  auto result = std::make_unique<TReadResult>(decoderResult->Text(), decoderResult->RawBytes(),
+  auto result = std::make_unique<TReadResult>(decoderResult.Text(), decoderResult.RawBytes(),
                                               std::move(points), TBarcodeFormat::QR_CODE);
-  if (decoderResult->ByteSegments()) {
+  if (decoderResult.ByteSegments()) {
     result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                        TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments()));
+                        TResultMetaData::CreateByteSegmentsMetadata(decoderResult.ByteSegments()));
   }
-  if (!decoderResult->ECLevel().empty()) {
+  if (!decoderResult.ECLevel().empty()) {
     result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                        TResultMetaData::CreateStringMetadata(decoderResult->ECLevel()));
+                        TResultMetaData::CreateStringMetadata(decoderResult.ECLevel()));
   }
-  if (decoderResult->StructuredAppend()) {
+  if (decoderResult.StructuredAppend()) {
     result->putMetadata(
         TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
-        TResultMetaData::CreateIntegerMetadata(decoderResult->StructuredAppendSequenceNumber()));
+        TResultMetaData::CreateIntegerMetadata(decoderResult.StructuredAppendSequenceNumber()));
     result->putMetadata(
         TResultMetadataType::STRUCTURED_APPEND_PARITY,
-        TResultMetaData::CreateIntegerMetadata(decoderResult->StructuredAppendParity()));
+        TResultMetaData::CreateIntegerMetadata(decoderResult.StructuredAppendParity()));
   }
   return result;
 }

@@ -4,8 +4,10 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/Common/BitMatrix.h"
+#include "engine/DecoderResult.h"
 #include "engine/QrCode/Internal/Decoder.h"
 #include "engine/Reader.h"
 
@@ -33,6 +35,12 @@ class TQRCodeReader final : public IReader {
   // 177 modules a side.
   [[nodiscard]] static std::optional<Common::TBitMatrix> samplePureSymbol(
       const Common::TBitMatrix& image);
+
+  // The result of a decoded symbol: text, raw bytes, `points` (put back in printed order for a
+  // mirrored symbol), byte segments, EC level and structured-append metadata. Shared with the
+  // reader of several symbols so that both report a symbol alike.
+  [[nodiscard]] static std::unique_ptr<TReadResult> makeResult(const TDecoderResult& decoderResult,
+                                                               std::vector<IResultPointPtr> points);
 
  private:
   [[nodiscard]] static bool pureModuleSize(const std::array<int, 2>& leftTopBlack,

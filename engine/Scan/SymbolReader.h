@@ -24,7 +24,7 @@ struct TFoundSymbol {
   std::unique_ptr<TReadResult> result;
   Quadrilateral position{};
   // For a message joined from a structured-append sequence: the parts' indices, in order.
-  std::vector<int> joinedParts;
+  std::vector<int> joinedParts{};
 };
 
 // Finds every symbol of one format (or family) in a binary bitmap. Unlike IReader it does not

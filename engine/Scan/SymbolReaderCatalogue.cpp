@@ -1,15 +1,45 @@
 #include "engine/Scan/SymbolReaderCatalogue.h"
 
+#include <utility>
+
+#include "engine/Datamatrix/DataMatrixSymbolReader.h"
 #include "engine/MultiFormatReader.h"
+#include "engine/OneD/OneDReader.h"
+#include "engine/OneD/OneDSymbolReader.h"
+#include "engine/QrCode/QRCodeSymbolReader.h"
 #include "engine/Scan/FirstSymbolReader.h"
 
 namespace tavoli::Scan {
+namespace {
+
+// Ownership moves to the derived type when `from` is one; otherwise `from` keeps it.
+template <typename To, typename From>
+std::unique_ptr<To> ownedAs(std::unique_ptr<From>& from) {
+  To* to = dynamic_cast<To*>(from.get());
+  if (to == nullptr) {
+    return nullptr;
+  }
+  static_cast<void>(from.release());
+  return std::unique_ptr<To>(to);
+}
+
+}  // namespace
 
 std::unique_ptr<ISymbolReader> createCatalogueSymbolReader(TBarcodeFormat format,
                                                            const TDecodeHints* hints) {
+  if (format == TBarcodeFormat::DATA_MATRIX) {
+    return std::make_unique<Datamatrix::TDataMatrixSymbolReader>();
+  }
+  if (format == TBarcodeFormat::QR_CODE) {
+    return std::make_unique<QrCode::TQRCodeSymbolReader>();
+  }
   std::unique_ptr<IReader> reader = createCatalogueReader(format, hints);
   if (!reader) {
     return nullptr;
+  }
+  // The linear readers share one whole-picture row scan; each brings its own row decoder.
+  if (std::unique_ptr<OneD::TOneDReader> rowReader = ownedAs<OneD::TOneDReader>(reader)) {
+    return std::make_unique<OneD::TOneDSymbolReader>(std::move(rowReader));
   }
   return std::make_unique<TFirstSymbolReader>(std::move(reader), hints);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Common/BitMatrix.h"
+#include "tavoli/Barcode.h"
 
 namespace tavoli::test {
 
@@ -56,5 +57,13 @@ namespace tavoli::test {
 [[nodiscard]] Common::TBitMatrix renderDataMatrixRotated(const Common::TBitMatrix& modules,
                                                          float scale, float degrees,
                                                          int canvasWidth, int canvasHeight);
+
+// Draws the grid onto `canvas` turned by `degrees` (clockwise on screen) about (centreX, centreY)
+// at `scale` pixels per module, inside a light quiet zone `quietZone` modules wide that covers
+// whatever the canvas held there; each pixel takes the module under its centre. Returns the
+// symbol's outer corners clockwise from its own top-left (the top end of the solid edge).
+Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
+                             float scale, float degrees, float centreX, float centreY,
+                             int quietZone);
 
 }  // namespace tavoli::test

@@ -1,5 +1,7 @@
 #include "tests/support/LinearSymbols.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/HybridBinarizer.h"
@@ -66,6 +68,35 @@ Platform::TBitmap renderLinear(std::string_view modules, int moduleWidth, int he
       const std::uint8_t value = dark ? 0 : 255;
       for (std::size_t c = 0; c < 3; ++c) {
         line[static_cast<std::size_t>(x) * 3 + c] = value;
+      }
+    }
+  }
+  return picture;
+}
+
+Platform::TBitmap renderLinearScene(int width, int height,
+                                    std::span<const LinearPlacement> symbols) {
+  Platform::TBitmap picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    auto line = picture.ScanLine(y);
+    std::fill(line.begin(), line.end(), std::uint8_t{255});
+  }
+  for (const LinearPlacement& symbol : symbols) {
+    const int count = static_cast<int>(symbol.modules.size());
+    for (int m = 0; m < count; ++m) {
+      const int source = symbol.upsideDown ? count - 1 - m : m;
+      if (symbol.modules[static_cast<std::size_t>(source)] != '1') {
+        continue;
+      }
+      const int from = std::max(symbol.left + m * symbol.moduleWidth, 0);
+      const int to = std::min(symbol.left + (m + 1) * symbol.moduleWidth, width);
+      for (int y = std::max(symbol.top, 0); y < std::min(symbol.top + symbol.height, height); ++y) {
+        auto line = picture.ScanLine(y);
+        for (int x = from; x < to; ++x) {
+          for (std::size_t c = 0; c < 3; ++c) {
+            line[static_cast<std::size_t>(x) * 3 + c] = 0;
+          }
+        }
       }
     }
   }

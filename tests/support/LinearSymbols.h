@@ -31,6 +31,21 @@ namespace tavoli::test {
 [[nodiscard]] Platform::TBitmap renderLinear(std::string_view modules, int moduleWidth, int height,
                                              int quietModules = 10, bool vertical = false);
 
+// One linear symbol of a scene: its modules as bars `height` pixels high whose top-left is
+// (left, top), `moduleWidth` pixels a module; `upsideDown` turns it by 180 degrees.
+struct LinearPlacement {
+  std::string_view modules;
+  int moduleWidth = 2;
+  int left = 0;
+  int top = 0;
+  int height = 0;
+  bool upsideDown = false;
+};
+
+// A white picture `width` by `height` pixels with the symbols drawn on it, clipped to it.
+[[nodiscard]] Platform::TBitmap renderLinearScene(int width, int height,
+                                                  std::span<const LinearPlacement> symbols);
+
 // A binary bitmap over a hybrid binarizer of the picture (the scan manager's pipeline).
 [[nodiscard]] std::unique_ptr<TBinaryBitmap> binaryBitmapOf(const Platform::TBitmap& picture);
 

@@ -17,6 +17,8 @@ constexpr int kMinChanges = 2;
 constexpr int kMinCells = 6;
 // The widest ECC 200 rectangle is 16 × 48 modules, three to one.
 constexpr int kMaxAspect = 4;
+// The narrowest patch cut into pieces, in cells.
+constexpr int kMinPieceBreadth = 3;
 
 struct TPatch {
   int cells = 0;
@@ -113,19 +115,42 @@ TPatch gatherPatch(std::vector<std::uint8_t>& busy, const TCellChanges& changes,
   return patch;
 }
 
-bool couldHoldSymbol(const TPatch& patch) {
+bool longerThanASymbol(const TPatch& patch) {
+  const int w = patch.right - patch.left + 1;
+  const int h = patch.bottom - patch.top + 1;
+  return std::max(w, h) > kMaxAspect * std::min(w, h);
+}
+
+bool couldHoldSymbols(const TPatch& patch, bool joined) {
   const int w = patch.right - patch.left + 1;
   const int h = patch.bottom - patch.top + 1;
   // Busy cells should fill a fair share of the box: a symbol is a solid block, a line of text
   // or a fence of rules is not.
-  return patch.cells >= kMinCells && std::max(w, h) <= kMaxAspect * std::min(w, h) &&
+  return patch.cells >= kMinCells && (joined || !longerThanASymbol(patch)) &&
          patch.cells * 5 >= w * h * 2;
+}
+
+// The candidate of a box of cells, left … right and top … bottom inclusive, whose cells hold
+// `changes` colour changes in all.
+TSymbolCandidate candidateOf(int left, int top, int right, int bottom, int cells,
+                             std::int64_t changes) {
+  const int w = right - left + 1;
+  const int h = bottom - top + 1;
+  // Along a line across random modules of m pixels the colour changes about every 2m pixels,
+  // so a cell sees 8 · 8 / (2m) changes each way.
+  const double perCellEachWay = static_cast<double>(changes) / (2.0 * std::max(cells, 1));
+  return {(left * 2 + w) * kCellSide / 2,
+          (top * 2 + h) * kCellSide / 2,
+          std::min(w, h) * kCellSide,
+          w * kCellSide,
+          h * kCellSide,
+          static_cast<float>(32.0 / std::max(perCellEachWay, 1.0))};
 }
 
 }  // namespace
 
 std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
-                                                   std::size_t maxCount) {
+                                                   std::size_t maxCount, bool cutJoined) {
   const int cellsX = image.width() >> kCellShift;
   const int cellsY = image.height() >> kCellShift;
   if (cellsX == 0 || cellsY == 0 || maxCount == 0) {
@@ -142,7 +167,7 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
   for (int cell = 0; cell < cellsX * cellsY; ++cell) {
     if (busy[static_cast<std::size_t>(cell)] != 0) {
       const TPatch patch = gatherPatch(busy, changes, cellsX, cellsY, cell, stack);
-      if (couldHoldSymbol(patch)) {
+      if (couldHoldSymbols(patch, cutJoined)) {
         patches.push_back(patch);
       }
     }
@@ -150,21 +175,48 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
   // Largest first; among equals, the one met first in reading order.
   std::stable_sort(patches.begin(), patches.end(),
                    [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
-  if (patches.size() > maxCount) {
-    patches.resize(maxCount);
-  }
 
   std::vector<TSymbolCandidate> candidates;
-  candidates.reserve(patches.size());
+  candidates.reserve(std::min(patches.size(), maxCount));
+  for (const TPatch& patch : patches) {
+    if (candidates.size() == maxCount) {
+      return candidates;
+    }
+    if (!longerThanASymbol(patch)) {
+      candidates.push_back(candidateOf(patch.left, patch.top, patch.right, patch.bottom,
+                                       patch.cells, patch.changes));
+    }
+  }
+  if (!cutJoined) {
+    return candidates;
+  }
   for (const TPatch& patch : patches) {
     const int w = patch.right - patch.left + 1;
     const int h = patch.bottom - patch.top + 1;
-    // Along a line across random modules of m pixels the colour changes about every 2m pixels,
-    // so a cell sees 8 · 8 / (2m) changes each way.
-    const double perCellEachWay = static_cast<double>(patch.changes) / (2.0 * patch.cells);
-    candidates.push_back({(patch.left * 2 + w) * kCellSide / 2, (patch.top * 2 + h) * kCellSide / 2,
-                          std::min(w, h) * kCellSide, w * kCellSide, h * kCellSide,
-                          static_cast<float>(32.0 / std::max(perCellEachWay, 1.0))});
+    const bool wide = w >= h;
+    const int length = wide ? w : h;
+    const int breadth = wide ? h : w;
+    // The box's sides are whole cells, each up to a cell longer than the ink; a piece is cut a
+    // cell shorter than the box is broad, so that a row of small symbols gets at least a piece
+    // each (a spare piece inside a symbol already read costs nothing).
+    const int pieces = (length + breadth - 2) / std::max(breadth - 1, 1);
+    // A strip under three cells broad is no row of symbols of 10 modules of 2 pixels or more.
+    if (2 * length < 3 * breadth || breadth < kMinPieceBreadth) {
+      continue;
+    }
+    for (int i = 0; i < pieces; ++i) {
+      if (candidates.size() == maxCount) {
+        return candidates;
+      }
+      const int from = i * length / pieces;
+      const int to = (i + 1) * length / pieces - 1;
+      const int cells = patch.cells / pieces;
+      const std::int64_t share = patch.changes / pieces;
+      candidates.push_back(wide ? candidateOf(patch.left + from, patch.top, patch.left + to,
+                                              patch.bottom, cells, share)
+                                : candidateOf(patch.left, patch.top + from, patch.right,
+                                              patch.top + to, cells, share));
+    }
   }
   return candidates;
 }

@@ -26,7 +26,13 @@ struct TSymbolCandidate {
 // touch, diagonals included, form a patch; patches too small, too thin or too sparse for a
 // symbol are dropped. The work is a few word operations per 32 pixels and one pass over the
 // cells, whatever the picture holds.
+//
+// With `cutJoined` (the search for every symbol), symbols whose quiet zones are narrower than
+// two cells join into one patch, whose centre may lie between them: a patch longer than one and
+// a half times its width is also offered cut across its length into near-square pieces, after
+// every whole patch, and one longer than a symbol can be only as pieces, instead of dropped.
 [[nodiscard]] std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
-                                                                 std::size_t maxCount);
+                                                                 std::size_t maxCount,
+                                                                 bool cutJoined = false);
 
 }  // namespace tavoli::Datamatrix::Internal

@@ -47,6 +47,15 @@ class TDetector final {
                                                             const IResultPoint& bottomLeft,
                                                             float moduleSize) noexcept;
 
+  // The transform from module coordinates (x right, y down, (0, 0) the grid's top-left corner)
+  // to the picture that detectFromFinderPatterns samples with: the finder centres sit at 3.5
+  // modules from their corners, the alignment pattern (nullptr when none was found) at 6.5 from
+  // the bottom-right one. Public so that a reader of several symbols can map the grid's corners
+  // into the picture for each symbol's outline.
+  [[nodiscard]] static Common::TPerspectiveTransform buildTransform(
+      const IResultPoint& topLeft, const IResultPoint& topRight, const IResultPoint& bottomLeft,
+      int dimension, const IResultPoint* alignmentPattern) noexcept;
+
   // The average of the module sizes measured along top-left → top-right and top-left →
   // bottom-left; NaN when no measurement succeeds.
   [[nodiscard]] float estimateModuleSize(const IResultPoint& topLeft, const IResultPoint& topRight,
@@ -57,9 +66,6 @@ class TDetector final {
                                       const IResultPoint& otherPattern) const;
   [[nodiscard]] float runLengthBothWays(int fromX, int fromY, int toX, int toY) const;
   [[nodiscard]] float runLength(int fromX, int fromY, int toX, int toY) const;
-  [[nodiscard]] static Common::TPerspectiveTransform buildTransform(
-      const IResultPoint& topLeft, const IResultPoint& topRight, const IResultPoint& bottomLeft,
-      int dimension, const IResultPoint* alignmentPattern) noexcept;
   [[nodiscard]] IAlignmentPatternPtr searchAlignmentArea(float overallEstModuleSize,
                                                          int estAlignmentX, int estAlignmentY,
                                                          float allowanceFactor);

@@ -40,15 +40,33 @@ TFinderPatternFinder::TFinderPatternFinder(const Common::TBitMatrix& image,
 
 std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints* hints) {
   const bool tryHarder = hints != nullptr && hints->contains(TDecodeHintType::TRY_HARDER);
+  // Sample about 3 rows per 4 modules of the largest symbol the picture height allows.
+  int iSkip = (3 * FImage->height()) / (4 * kMaxModules);
+  if (iSkip < 3 || tryHarder) {
+    iSkip = 3;
+  }
+  scanRows(iSkip, false);
+
+  std::optional<std::array<IFinderPatternPtr, 3>> patternInfo = pickBestThree();
+  if (!patternInfo) {
+    return std::nullopt;
+  }
+  TFinderPatternHelpers::orderBestPatterns(*patternInfo);
+  return TFinderPatternInfo(*patternInfo);
+}
+
+const std::vector<IFinderPatternPtr>& TFinderPatternFinder::findAll(int rowStep,
+                                                                    std::size_t maxCenters) {
+  FMaxCenters = maxCenters;
+  scanRows(std::max(rowStep, 1), true);
+  return FPossibleCenters;
+}
+
+void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
   const int maxI = FImage->height();
   const int maxJ = FImage->width();
   const int rowSize = FImage->rowSize();
   const std::span<const std::uint32_t> words = FImage->bits();
-  // Sample about 3 rows per 4 modules of the largest symbol the picture height allows.
-  int iSkip = (3 * maxI) / (4 * kMaxModules);
-  if (iSkip < 3 || tryHarder) {
-    iSkip = 3;
-  }
   bool done = false;
   TStateCount stateCount{};
   for (int i = iSkip - 1; i < maxI && !done; i += iSkip) {
@@ -58,6 +76,15 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints*
     int currentState = 0;
     int j = 0;
     while (j < maxJ) {
+      if ((j & 31) == 0 && j + 32 <= maxJ) {
+        // A whole word of one colour that only lengthens the current run: most of a picture.
+        const std::uint32_t word = row[j >> 5];
+        if ((word == 0u && (currentState & 1) == 1) || (word == ~0u && (currentState & 1) == 0)) {
+          stateCount[static_cast<std::size_t>(currentState)] += 32;
+          j += 32;
+          continue;
+        }
+      }
       const bool isDark = ((row[j >> 5] >> (j & 31)) & 1u) != 0;
       if (isDark) {
         if ((currentState & 1) == 1) {
@@ -76,15 +103,17 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints*
           currentState = 3;
           continue;
         }
-        iSkip = 2;
-        if (FhasSkipped) {
-          done = centersAgree();
-        } else {
-          const int rowSkip = rowSkipEstimate();
-          if (rowSkip > stateCount[2]) {
-            // Jump to where the other patterns are expected; the row ends here.
-            i += rowSkip - stateCount[2] - 2;
-            j = maxJ - 1;
+        if (!wholePicture) {
+          iSkip = 2;
+          if (FhasSkipped) {
+            done = centersAgree();
+          } else {
+            const int rowSkip = rowSkipEstimate();
+            if (rowSkip > stateCount[2]) {
+              // Jump to where the other patterns are expected; the row ends here.
+              i += rowSkip - stateCount[2] - 2;
+              j = maxJ - 1;
+            }
           }
         }
         stateCount.fill(0);
@@ -95,20 +124,13 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints*
       }
       ++j;
     }
-    if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ)) {
+    if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
       iSkip = stateCount[0];
       if (FhasSkipped) {
         done = centersAgree();
       }
     }
   }
-
-  std::optional<std::array<IFinderPatternPtr, 3>> patternInfo = pickBestThree();
-  if (!patternInfo) {
-    return std::nullopt;
-  }
-  TFinderPatternHelpers::orderBestPatterns(*patternInfo);
-  return TFinderPatternInfo(*patternInfo);
 }
 
 bool TFinderPatternFinder::isFinderRatio(const TStateCount& stateCount) noexcept {
@@ -338,6 +360,10 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
       center = center->combineWith(centerI, centerJ, estimatedModuleSize);
       return true;
     }
+  }
+  if (FPossibleCenters.size() >= FMaxCenters) {
+    // Full: a picture of noise must not grow the list (nor the merge search above) without end.
+    return true;
   }
   IFinderPatternPtr point =
       TFinderPatternHelpers::CreateFinderPattern(centerJ, centerI, estimatedModuleSize);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,14 @@ class TFinderPatternFinder final {
   // row whatever the picture height. Call once per finder.
   [[nodiscard]] std::optional<TFinderPatternInfo> find(const TDecodeHints* hints);
 
+  // Every candidate in the picture, for a reader of several symbols: scans every `rowStep`-th
+  // row (at least 1) from top to bottom without the early stop, the row jumps and the adaptive
+  // step of find(), and confirms each sighting as find() does. Sightings of one pattern merge;
+  // once `maxCenters` distinct candidates are held, new ones are dropped. Costs one pass over
+  // the sampled rows plus the cross-checks; call once per finder, instead of find().
+  [[nodiscard]] const std::vector<IFinderPatternPtr>& findAll(
+      int rowStep, std::size_t maxCenters = std::numeric_limits<std::size_t>::max());
+
   // The candidates in order of discovery (merged sightings replace their entry).
   [[nodiscard]] const std::vector<IFinderPatternPtr>& possibleCenters() const noexcept {
     return FPossibleCenters;
@@ -44,6 +54,8 @@ class TFinderPatternFinder final {
   [[nodiscard]] static bool isFinderRatio(const TStateCount& stateCount) noexcept;
 
  private:
+  // The row loop of both searches; `wholePicture` keeps the step and runs to the last row.
+  void scanRows(int iSkip, bool wholePicture);
   [[nodiscard]] static float centerFromRunEnd(const TStateCount& stateCount, int end) noexcept;
   TStateCount& clearedCrossCheckStateCount() noexcept;
   [[nodiscard]] float verifyVertical(int startI, int centerJ, int maxCount,
@@ -61,6 +73,7 @@ class TFinderPatternFinder final {
 
   const Common::TBitMatrix* FImage;
   std::vector<IFinderPatternPtr> FPossibleCenters;
+  std::size_t FMaxCenters = std::numeric_limits<std::size_t>::max();
   bool FhasSkipped = false;
   TStateCount FCrossCheckStateCount{};
   TResultPointCallback FresultPointCallback;

@@ -1,6 +1,8 @@
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,29 @@ TEST(FindSymbolCandidates, LargestPatchFirstAndNoMoreThanAsked) {
   const std::vector<TSymbolCandidate> one = findSymbolCandidates(canvas, 1);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].x, both[0].x);
+}
+
+TEST(FindSymbolCandidates, CutsARowOfJoinedSymbolsIntoOnePiecePerSymbol) {
+  // Five 12 × 12 symbols of 3-pixel modules one module apart join into one patch five times as
+  // long as it is high: no single symbol's shape, so the reader of one symbol is offered nothing.
+  Common::TBitMatrix canvas(300, 100);
+  for (int i = 0; i < 5; ++i) {
+    paste(canvas,
+          test::renderDataMatrix(test::buildDataMatrixForText(12, 12, std::to_string(i)), 3, 0),
+          20 + 39 * i, 30);
+  }
+  EXPECT_TRUE(findSymbolCandidates(canvas, 8).empty());
+  const std::vector<TSymbolCandidate> pieces = findSymbolCandidates(canvas, 8, true);
+  // Each symbol, 36 pixels wide from x = 20 + 39 · i, holds a piece's centre well inside it.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const int left = 20 + 39 * i;
+    EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [left](const TSymbolCandidate& piece) {
+      return piece.x >= left + 6 && piece.x < left + 30 && std::abs(piece.y - 48) <= 8;
+    }));
+  }
+  EXPECT_LE(pieces.size(), 6u);
+  EXPECT_EQ(findSymbolCandidates(canvas, 3, true).size(), 3u);
 }
 
 TEST(FindSymbolCandidates, NothingInPlainOrTinyPictures) {

@@ -64,6 +64,26 @@ TEST(TFinderPatternFinder, FindsTheThreeCentresInOrderAndMergesSightings) {
   }
 }
 
+TEST(TFinderPatternFinder, FindAllKeepsEveryPatternOfEverySymbolUpToTheCap) {
+  // Three symbols in a row: find() stops once three centres agree, findAll reads to the end.
+  const Common::TBitMatrix modules =
+      test::buildQrModulesForBytes(1, TErrorCorrectionLevel::L(), 0, "all");
+  Common::TBitMatrix picture(3 * 29 * 4, 29 * 4);
+  for (int i = 0; i < 3; ++i) {
+    (void)test::drawModules(picture, modules, 4.0f, 0.0f,
+                            static_cast<float>((29 * i + 14) * 4) + 2.0f, 58.0f);
+  }
+  TFinderPatternFinder all(picture);
+  const std::vector<IFinderPatternPtr>& centers = all.findAll(3);
+  ASSERT_EQ(centers.size(), 9u);
+  for (const IFinderPatternPtr& center : centers) {
+    EXPECT_NEAR(center->estimatedModuleSize(), 4.0f, 0.3f);
+    EXPECT_GE(center->count(), 2);
+  }
+  TFinderPatternFinder capped(picture);
+  EXPECT_EQ(capped.findAll(3, 4).size(), 4u);
+}
+
 TEST(TFinderPatternFinder, TwoPatternsAreNotEnough) {
   Common::TBitMatrix modules =
       test::buildQrModulesForBytes(1, TErrorCorrectionLevel::M(), 0, "two");

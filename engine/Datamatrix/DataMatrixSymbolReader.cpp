@@ -1,0 +1,189 @@
+#include "engine/Datamatrix/DataMatrixSymbolReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/Datamatrix/Internal/SymbolCandidates.h"
+
+namespace tavoli::Datamatrix {
+namespace {
+
+// Patches tried at any picture size, and one more for each further 256 × 256 pixels: a sheet of
+// labels holds more symbols the larger the picture, and a patch that holds none costs one
+// detection and a few outline fits.
+constexpr std::size_t kMinCandidates = 8;
+constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
+// Where a neighbour on a sheet of like symbols stands, in symbol sides from a symbol's centre:
+// a side and a quarter lands inside it for gaps up to three quarters of a side.
+constexpr float kNeighbourStep = 1.25f;
+// Starts in all, per patch the picture allows: each symbol read adds up to eight.
+constexpr std::size_t kMaxStartsPerCandidate = 9;
+
+Quadrilateral toPosition(const Internal::TOutlineCorners& corners) {
+  const auto point = [](Internal::TOutlinePoint p) {
+    return Point{p.x, p.y};
+  };
+  return {point(corners.topLeft), point(corners.topRight), point(corners.bottomRight),
+          point(corners.bottomLeft)};
+}
+
+Point centreOf(const Quadrilateral& q) {
+  return {(q[0].x + q[1].x + q[2].x + q[3].x) / 4.0f, (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0f};
+}
+
+bool insideBox(const Internal::TSymbolCandidate& patch, float x, float y) {
+  const auto left = static_cast<float>(patch.x) - static_cast<float>(patch.width) / 2.0f;
+  const auto top = static_cast<float>(patch.y) - static_cast<float>(patch.height) / 2.0f;
+  return x >= left && y >= top && x < left + static_cast<float>(patch.width) &&
+         y < top + static_cast<float>(patch.height);
+}
+
+// Starts where the neighbours of a symbol just read would stand if it lay on a sheet of symbols
+// of its size, along its own axes; only those inside a busy patch, where something is to be read.
+// Neighbours closer than the quiet zone a patch needs merge into one patch with it, and the
+// patch's centre then reaches at most one of them.
+void addNeighbours(const Quadrilateral& outline, int columns,
+                   const std::vector<Internal::TSymbolCandidate>& patches, int width, int height,
+                   std::vector<Internal::TSymbolCandidate>& starts) {
+  const float ux = ((outline[1].x - outline[0].x) + (outline[2].x - outline[3].x)) / 2.0f;
+  const float uy = ((outline[1].y - outline[0].y) + (outline[2].y - outline[3].y)) / 2.0f;
+  const float vx = ((outline[3].x - outline[0].x) + (outline[2].x - outline[1].x)) / 2.0f;
+  const float vy = ((outline[3].y - outline[0].y) + (outline[2].y - outline[1].y)) / 2.0f;
+  const float across = std::hypot(ux, uy);
+  const float down = std::hypot(vx, vy);
+  float left = outline[0].x;
+  float right = outline[0].x;
+  float top = outline[0].y;
+  float bottom = outline[0].y;
+  for (const Point& p : outline) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  // Only a symbol that fits the picture has neighbours in it (and sizes that fit an int).
+  const auto reach = static_cast<float>(width + height);
+  if (!(across <= reach && down <= reach && right - left <= reach && bottom - top <= reach)) {
+    return;
+  }
+  const Point centre = centreOf(outline);
+  constexpr std::array<std::pair<int, int>, 8> kSteps{
+      {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
+  for (const auto& [i, j] : kSteps) {
+    const float x =
+        centre.x + kNeighbourStep * (static_cast<float>(i) * ux + static_cast<float>(j) * vx);
+    const float y =
+        centre.y + kNeighbourStep * (static_cast<float>(i) * uy + static_cast<float>(j) * vy);
+    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) &&
+          y < static_cast<float>(height)) ||
+        std::none_of(patches.begin(), patches.end(),
+                     [x, y](const Internal::TSymbolCandidate& p) { return insideBox(p, x, y); })) {
+      continue;
+    }
+    starts.push_back(
+        {static_cast<int>(x), static_cast<int>(y), static_cast<int>(std::min(across, down)),
+         static_cast<int>(std::ceil(right - left)), static_cast<int>(std::ceil(bottom - top)),
+         across / static_cast<float>(std::max(columns, 1))});
+  }
+}
+
+}  // namespace
+
+std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& image,
+                                                                 const TDecodeHints* hints,
+                                                                 const Scan::TReadAreas& done,
+                                                                 std::size_t limit) {
+  const Common::TBitMatrix* blackMatrix = image.BlackMatrix();
+  if (blackMatrix == nullptr) {
+    return {};
+  }
+  if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
+    return readPure(image, done);
+  }
+  const TLuminanceSource& luminances = image.LuminanceSource();
+  const int width = blackMatrix->width();
+  const int height = blackMatrix->height();
+
+  std::vector<Scan::TFoundSymbol> found;
+  Scan::TReadAreas read;
+  const auto alreadyRead = [&](float x, float y) {
+    return done.contains(x, y) || read.contains(x, y);
+  };
+  // Keeps a symbol unless it was read before (from another start, or in `done`); true if kept.
+  const auto keep = [&](TDataMatrixReader::TLocatedSymbol& symbol) {
+    const Quadrilateral outline = toPosition(symbol.corners);
+    const Point centre = centreOf(outline);
+    const bool finite = std::all_of(outline.begin(), outline.end(), [](const Point& p) {
+      return std::isfinite(p.x) && std::isfinite(p.y);
+    });
+    if (!finite || alreadyRead(centre.x, centre.y)) {
+      return false;
+    }
+    read.add(outline);
+    found.push_back(
+        {TDataMatrixReader::makeResult(*symbol.decoded, std::move(symbol.points)), outline});
+    return true;
+  };
+  const auto full = [&] {
+    return limit != 0 && found.size() >= limit;
+  };
+
+  const std::size_t maxCandidates =
+      kMinCandidates + static_cast<std::size_t>(std::int64_t{width} * height / kPixelsPerCandidate);
+  const std::vector<Internal::TSymbolCandidate> patches =
+      Internal::findSymbolCandidates(*blackMatrix, maxCandidates, true);
+  // The centre's detector first, as TDataMatrixReader tries it, then every patch; each symbol
+  // read adds its would-be neighbours. `starts` grows while it is walked: index, not iterators.
+  std::vector<Internal::TSymbolCandidate> starts;
+  const auto keepWithNeighbours = [&](std::optional<TDataMatrixReader::TLocatedSymbol> symbol) {
+    if (symbol && keep(*symbol) && starts.size() < kMaxStartsPerCandidate * maxCandidates) {
+      addNeighbours(found.back().position, symbol->columns, patches, width, height, starts);
+    }
+  };
+  if (!alreadyRead(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f)) {
+    keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
+  }
+  starts.insert(starts.begin(), patches.begin(), patches.end());
+  for (std::size_t i = 0; i < starts.size() && !full(); ++i) {
+    const Internal::TSymbolCandidate start = starts[i];
+    if (!alreadyRead(static_cast<float>(start.x) + 0.5f, static_cast<float>(start.y) + 0.5f)) {
+      keepWithNeighbours(FReader.readAt(start, *blackMatrix, luminances));
+    }
+  }
+  return found;
+}
+
+std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readPure(TBinaryBitmap& image,
+                                                                  const Scan::TReadAreas& done) {
+  const Common::TBitMatrix& blackMatrix = *image.BlackMatrix();
+  const std::optional<std::array<int, 2>> firstDark = blackMatrix.getTopLeftOnBit();
+  const std::optional<std::array<int, 2>> lastDark = blackMatrix.getBottomRightOnBit();
+  if (!firstDark || !lastDark) {
+    return {};
+  }
+  // The symbol stands upright between its outermost dark pixels.
+  const auto left = static_cast<float>((*firstDark)[0]);
+  const auto top = static_cast<float>((*firstDark)[1]);
+  const auto right = static_cast<float>((*lastDark)[0] + 1);
+  const auto bottom = static_cast<float>((*lastDark)[1] + 1);
+  if (done.contains((left + right) / 2.0f, (top + bottom) / 2.0f)) {
+    return {};
+  }
+  TDecodeHints pure;
+  pure.put(TDecodeHintType::PURE_BARCODE);
+  std::unique_ptr<TReadResult> result = FReader.decode(image, &pure);
+  if (!result) {
+    return {};
+  }
+  std::vector<Scan::TFoundSymbol> found;
+  found.push_back({std::move(result), Quadrilateral{Point{left, top}, Point{right, top},
+                                                    Point{right, bottom}, Point{left, bottom}}});
+  return found;
+}
+
+}  // namespace tavoli::Datamatrix

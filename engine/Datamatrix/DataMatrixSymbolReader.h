@@ -1,0 +1,37 @@
+// Every Data Matrix symbol in a picture, each with its outline.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/Datamatrix/DataMatrixReader.h"
+#include "engine/Scan/SymbolReader.h"
+
+namespace tavoli::Datamatrix {
+
+// Reads each ECC 200 symbol of a picture once: the detector from the picture's centre, then every
+// patch of the black matrix that looks like a module grid, the largest first, and next to each
+// symbol read the places its neighbours would take on a sheet of like symbols. A start inside
+// `done` or inside a symbol already read is skipped, and a symbol whose centre lies in either is
+// not reported again. Each result is what TDataMatrixReader gives for that symbol; `position` is
+// its fitted outer outline, clockwise from its own top-left (the top end of the solid edge).
+// PURE_BARCODE reads the one upright symbol the picture holds. The number of starts grows with the
+// picture's area (a few dozen at 2 MP), each one detection and a few outline fits. Owns its
+// reader and decoder: one object serves one thread at a time.
+class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
+ public:
+  TDataMatrixSymbolReader() = default;
+
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readAll(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints,
+                                                        const Scan::TReadAreas& done,
+                                                        std::size_t limit) override;
+
+ private:
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(TBinaryBitmap& image,
+                                                         const Scan::TReadAreas& done);
+
+  TDataMatrixReader FReader;
+};
+
+}  // namespace tavoli::Datamatrix

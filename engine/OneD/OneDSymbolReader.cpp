@@ -1,0 +1,168 @@
+#include "engine/OneD/OneDSymbolReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/Exceptions.h"
+
+namespace tavoli::OneD {
+namespace {
+
+// How far around a symbol of the first pass the turned pass looks no more: its bars run on above
+// and below the rows read (up to a row step), and its start and stop patterns reach past the
+// points (half a pattern). A symbol steep enough for both passes to read is turned by about
+// 45 degrees, and the turned pass's rows meet it where the first pass's did not.
+constexpr float kFoundMargin = 2.0f * kRowStep;
+
+// Where a point of the picture lies in that picture turned counter-clockwise: the inverse of
+// TOneDReader::pointFromTurned for a picture `width` pixels wide.
+Point toTurned(const Point& p, int width) noexcept {
+  return {p.y, static_cast<float>(width) - 1.0f - p.x};
+}
+
+}  // namespace
+
+TOneDSymbolReader::TOneDSymbolReader(std::unique_ptr<TOneDReader> reader)
+    : FReader(std::move(reader)) {
+  if (!FReader) {
+    throw EArgumentException("Reader must be non-null.");
+  }
+}
+
+std::vector<Scan::TFoundSymbol> TOneDSymbolReader::readAll(TBinaryBitmap& image,
+                                                           const TDecodeHints* hints,
+                                                           const Scan::TReadAreas& done,
+                                                           std::size_t limit) {
+  std::vector<Scan::TFoundSymbol> found;
+  scanPicture(image, hints, done, limit, found);
+  if ((limit != 0 && found.size() >= limit) || !TOneDReader::turnsPicture(hints, image)) {
+    return found;
+  }
+
+  const int width = image.Width();
+  Scan::TReadAreas firstPass;
+  for (const Scan::TFoundSymbol& symbol : found) {
+    firstPass.add(symbol.position, kFoundMargin);
+  }
+  Scan::TReadAreas turnedDone;
+  const std::array<const Scan::TReadAreas*, 2> hidden{&done, &firstPass};
+  for (const Scan::TReadAreas* areas : hidden) {
+    for (const Quadrilateral& area : areas->areas()) {
+      Quadrilateral turned{};
+      std::transform(area.begin(), area.end(), turned.begin(),
+                     [width](const Point& p) { return toTurned(p, width); });
+      turnedDone.add(turned);
+    }
+  }
+
+  const std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
+  const int turnedHeight = rotated->Height();
+  std::vector<Scan::TFoundSymbol> turned;
+  scanPicture(*rotated, hints, turnedDone, limit == 0 ? 0 : limit - found.size(), turned);
+  for (Scan::TFoundSymbol& symbol : turned) {
+    TOneDReader::turnBack(*symbol.result, turnedHeight);
+    Point centre{};
+    for (Point& p : symbol.position) {
+      const auto [x, y] = TOneDReader::pointFromTurned(p.x, p.y, turnedHeight);
+      p = {x, y};
+      centre.x += 0.25f * x;
+      centre.y += 0.25f * y;
+    }
+    // Blanking hides a first-pass symbol from most turned rows; one that still reads lies on it.
+    if (!firstPass.contains(centre.x, centre.y)) {
+      found.push_back(std::move(symbol));
+    }
+  }
+  return found;
+}
+
+void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hints,
+                                    const Scan::TReadAreas& done, std::size_t limit,
+                                    std::vector<Scan::TFoundSymbol>& found) {
+  const int width = image.Width();
+  const int height = image.Height();
+  if (width < 1 || height < 1) {
+    return;
+  }
+  if (FRawRow.Size() != width) {
+    FRawRow = Common::TBitArray(width);
+  }
+  const std::optional<TDecodeHints> mirroredHints = TOneDReader::hintsWithoutCallback(hints);
+  const TDecodeHints* hintsForMirrored = mirroredHints ? &*mirroredHints : hints;
+
+  FGroups.reset(FReader->needsSecondRow());
+  const auto enough = [this, limit] {
+    return limit != 0 && FGroups.found().size() >= limit;
+  };
+  // The rows TOneDReader::scanRows reads, from the top.
+  for (int y = (height >> 1) % kRowStep; y < height && !enough(); y += kRowStep) {
+    if (!image.getBlackRow(y, FRawRow)) {
+      continue;
+    }
+    FRow = FRawRow;
+    done.rowSpans(y, width, FSpans);
+    for (const auto& [from, to] : FSpans) {
+      clearPixels(FRow, from, to);
+    }
+    readRow(y, hints, hintsForMirrored);
+    FGroups.endRow(FRawRow);
+  }
+  if (!enough()) {
+    FGroups.closeAll();
+  }
+
+  std::vector<Scan::TFoundSymbol>& symbols = FGroups.found();
+  const std::size_t count = limit == 0 ? symbols.size() : std::min(limit, symbols.size());
+  std::move(symbols.begin(), symbols.begin() + static_cast<std::ptrdiff_t>(count),
+            std::back_inserter(found));
+  symbols.clear();
+}
+
+void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
+                                const TDecodeHints* hintsForMirrored) {
+  const int width = FRow.Size();
+  for (const bool mirrored : {false, true}) {
+    if (mirrored) {
+      FRow.Reverse();
+    }
+    for (int n = 0; n < kMaxReadsPerRow; ++n) {
+      std::unique_ptr<TReadResult> result =
+          FReader->decodeRow(y, FRow, mirrored ? hintsForMirrored : hints);
+      if (!result || result->resultPoints().size() < 2) {
+        break;
+      }
+      // The read (with its add-on) is blanked, so the next attempt on this row finds the next
+      // symbol: the row readers stop at the first start pattern they meet.
+      float left = result->resultPoints().front()->x();
+      float right = left;
+      for (const IResultPointPtr& p : result->resultPoints()) {
+        left = std::min(left, p->x());
+        right = std::max(right, p->x());
+      }
+      if (!std::isfinite(left) || !std::isfinite(right)) {
+        break;
+      }
+      clearPixels(FRow, static_cast<int>(std::max(std::floor(left), 0.0f)),
+                  static_cast<int>(std::min(std::ceil(right), static_cast<float>(width - 1))));
+
+      if (mirrored) {
+        TOneDReader::mirrorEndsBack(*result, width);
+      }
+      TRowRead read;
+      read.row = y;
+      read.start = result->resultPoints()[0]->x();
+      read.end = result->resultPoints()[1]->x();
+      if (!FReader->mayShowMore(*result)) {
+        read.more = FReader->describeMore(*result);
+      }
+      read.result = std::move(result);
+      FGroups.add(std::move(read), FRawRow);
+    }
+  }
+}
+
+}  // namespace tavoli::OneD

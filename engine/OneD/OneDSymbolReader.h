@@ -1,0 +1,54 @@
+// Every symbol of one linear symbology in a picture, read with that symbology's row reader.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/Common/BitArray.h"
+#include "engine/OneD/OneDReader.h"
+#include "engine/OneD/RowReadGroups.h"
+#include "engine/Scan/SymbolReader.h"
+
+namespace tavoli::OneD {
+
+// Drives a TOneDReader over every kRowStep-th row of the picture, top to bottom, as read and
+// mirrored, and reads on past each symbol found on a row (at most kMaxReadsPerRow a row each
+// way); parts of a row inside `done` are blanked first. TRowReadGroups joins the row reads into
+// symbols, keeping the row reader's guards (a second row, the wait for an add-on). With
+// TRY_HARDER (and not TRY_HARDER_WITHOUT_ROTATION) the picture turned by 90 degrees is scanned
+// too, its points mapped back and ORIENTATION set as TOneDReader::decode sets it, without
+// reporting again what the first pass found.
+//
+// Costs one row decode per row and direction plus one for each symbol read on a row, and two
+// rows of the picture's width. Owns its row reader and buffers: one thread at a time.
+class TOneDSymbolReader final : public Scan::ISymbolReader {
+ public:
+  static constexpr int kMaxReadsPerRow = 16;
+
+  // REQUIRES: reader != nullptr.
+  explicit TOneDSymbolReader(std::unique_ptr<TOneDReader> reader);
+
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readAll(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints,
+                                                        const Scan::TReadAreas& done,
+                                                        std::size_t limit) override;
+
+ private:
+  // Scans `image` row by row into FGroups and moves up to `limit` symbols (0: all) to `found`.
+  void scanPicture(TBinaryBitmap& image, const TDecodeHints* hints, const Scan::TReadAreas& done,
+                   std::size_t limit, std::vector<Scan::TFoundSymbol>& found);
+
+  // Reads FRow (row `y`, blanked where it must not be read) as it is and then mirrored, each
+  // way until nothing more is found, into FGroups.
+  void readRow(int y, const TDecodeHints* hints, const TDecodeHints* hintsForMirrored);
+
+  std::unique_ptr<TOneDReader> FReader;
+  TRowReadGroups FGroups;
+  Common::TBitArray FRawRow;
+  Common::TBitArray FRow;
+  std::vector<std::pair<int, int>> FSpans;
+};
+
+}  // namespace tavoli::OneD

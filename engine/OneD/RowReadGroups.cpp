@@ -1,0 +1,200 @@
+#include "engine/OneD/RowReadGroups.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+namespace tavoli::OneD {
+namespace {
+
+// Open groups read on one row only that a weakly checked symbology keeps while they wait for a
+// second row; more means the rows are noise.
+constexpr std::size_t kMaxUnconfirmed = 8;
+// Different add-ons kept per group: a real symbol shows one, a damaged one a few.
+constexpr std::size_t kMaxShown = 4;
+
+// Bits at positions from … to of one word (0 <= from <= to < 32).
+constexpr std::uint32_t wordMask(int from, int to) noexcept {
+  const std::uint32_t high = to == 31 ? ~0u : (1u << (to + 1)) - 1u;
+  return high & ~((1u << from) - 1u);
+}
+
+// The pixel range [from, to] covering [left, right] on a row `size` pixels wide; from > to when
+// it misses the row.
+std::pair<int, int> pixelSpan(float left, float right, int size) noexcept {
+  const float from = std::max(std::floor(left), 0.0f);
+  const float to = std::min(std::ceil(right), static_cast<float>(size - 1));
+  if (!(from <= to)) {
+    return {1, 0};
+  }
+  return {static_cast<int>(from), static_cast<int>(to)};
+}
+
+}  // namespace
+
+int countTransitions(const Common::TBitArray& row, int from, int to) noexcept {
+  if (from >= to) {
+    return 0;
+  }
+  const std::span<const std::uint32_t> bits = row.Bits();
+  // Bit j of changes(k) is pixel 32k + j against pixel 32k + j + 1; the pixels counted as the
+  // left one of a pair run from `from` to `to` - 1.
+  const auto changes = [&bits](std::size_t k) {
+    const std::uint32_t next = k + 1 < bits.size() ? bits[k + 1] : 0u;
+    return bits[k] ^ ((bits[k] >> 1) | (next << 31));
+  };
+  const int last = to - 1;
+  const auto firstWord = static_cast<std::size_t>(from >> 5);
+  const auto lastWord = static_cast<std::size_t>(last >> 5);
+  if (firstWord == lastWord) {
+    return std::popcount(changes(firstWord) & wordMask(from & 31, last & 31));
+  }
+  int count = std::popcount(changes(firstWord) & wordMask(from & 31, 31));
+  for (std::size_t k = firstWord + 1; k < lastWord; ++k) {
+    count += std::popcount(changes(k));
+  }
+  return count + std::popcount(changes(lastWord) & wordMask(0, last & 31));
+}
+
+void clearPixels(Common::TBitArray& row, int from, int to) noexcept {
+  from = std::max(from, 0);
+  to = std::min(to, row.Size() - 1);
+  if (from > to) {
+    return;
+  }
+  const std::span<std::uint32_t> bits = row.Bits();
+  const auto firstWord = static_cast<std::size_t>(from >> 5);
+  const auto lastWord = static_cast<std::size_t>(to >> 5);
+  if (firstWord == lastWord) {
+    bits[firstWord] &= ~wordMask(from & 31, to & 31);
+    return;
+  }
+  bits[firstWord] &= ~wordMask(from & 31, 31);
+  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(firstWord) + 1,
+            bits.begin() + static_cast<std::ptrdiff_t>(lastWord), 0u);
+  bits[lastWord] &= ~wordMask(0, to & 31);
+}
+
+void TRowReadGroups::reset(bool needsSecondRow) {
+  FNeedsSecondRow = needsSecondRow;
+  FOpen.clear();
+  FFound.clear();
+}
+
+void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
+  const TEnds ends{read.row, std::min(read.start, read.end), std::max(read.start, read.end)};
+  const bool mirrored = read.start > read.end;
+  const std::string& text = read.result->text();
+  const TBarcodeFormat format = read.result->format();
+
+  TGroup* group = nullptr;
+  for (TGroup& open : FOpen) {
+    if (!open.readOnThisRow && open.format == format && open.text == text &&
+        ends.left <= open.last.right && open.last.left <= ends.right) {
+      group = &open;
+      break;
+    }
+  }
+  if (group == nullptr) {
+    if (FNeedsSecondRow &&
+        static_cast<std::size_t>(std::count_if(FOpen.begin(), FOpen.end(), [](const TGroup& g) {
+          return g.rows == 1;
+        })) >= kMaxUnconfirmed) {
+      return;
+    }
+    group = &FOpen.emplace_back();
+    group->text = text;
+    group->format = format;
+    group->first = ends;
+    const auto [from, to] = pixelSpan(ends.left, ends.right, rawRow.Size());
+    group->transitions = countTransitions(rawRow, from, to);
+  }
+  group->last = ends;
+  ++group->rows;
+  group->mirroredVotes += mirrored ? 1 : -1;
+  group->readOnThisRow = true;
+
+  if (read.more.empty()) {
+    if (!group->plain) {
+      group->plain = std::move(read.result);
+    }
+    return;
+  }
+  for (TShown& shown : group->shown) {
+    if (shown.more == read.more) {
+      ++shown.rows;
+      return;
+    }
+  }
+  if (group->shown.size() < kMaxShown) {
+    group->shown.push_back({std::move(read.more), 1, std::move(read.result)});
+  }
+}
+
+void TRowReadGroups::endRow(const Common::TBitArray& rawRow) {
+  for (TGroup& group : FOpen) {
+    if (group.readOnThisRow) {
+      group.readOnThisRow = false;
+      continue;
+    }
+    // Counted over the last read's extent, which follows a tilted symbol down the picture.
+    const auto [from, to] = pixelSpan(group.last.left, group.last.right, rawRow.Size());
+    const int changes = countTransitions(rawRow, from, to);
+    if (changes == 0 || 2 * changes < group.transitions) {
+      close(group);
+    }
+  }
+  std::erase_if(FOpen, [](const TGroup& g) { return g.closed; });
+}
+
+void TRowReadGroups::closeAll() {
+  for (TGroup& group : FOpen) {
+    close(group);
+  }
+  FOpen.clear();
+}
+
+void TRowReadGroups::close(TGroup& group) {
+  group.closed = true;
+  if (FNeedsSecondRow && group.rows < 2) {
+    return;
+  }
+  // An add-on counts once two rows agree on it: a short add-on's parity is a weak check, and a
+  // row beside a symbol without one can spell one out of print or noise.
+  TShown* agreed = nullptr;
+  for (TShown& shown : group.shown) {
+    if (shown.rows >= 2 && (agreed == nullptr || shown.rows > agreed->rows)) {
+      agreed = &shown;
+    }
+  }
+  std::unique_ptr<TReadResult> result;
+  if (agreed != nullptr) {
+    result = std::move(agreed->result);
+  } else if (group.plain) {
+    result = std::move(group.plain);
+  } else {
+    // Every row that read it showed an add-on, but never the same one twice: the first.
+    result = std::move(group.shown.front().result);
+  }
+
+  const TEnds& top = group.first;
+  const TEnds& bottom = group.last;
+  const auto at = [](float x, int row) {
+    return Point{x, static_cast<float>(row)};
+  };
+  Quadrilateral outline{};
+  if (group.mirroredVotes > 0) {
+    // Upside down: the symbol's own top-left is the picture's bottom-right.
+    outline = {at(bottom.right, bottom.row), at(bottom.left, bottom.row), at(top.left, top.row),
+               at(top.right, top.row)};
+  } else {
+    outline = {at(top.left, top.row), at(top.right, top.row), at(bottom.right, bottom.row),
+               at(bottom.left, bottom.row)};
+  }
+  FFound.push_back({std::move(result), outline});
+}
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,105 @@
+// The grouping stage of a whole-picture linear scan: row reads in, one read per physical symbol
+// out.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BarcodeFormat.h"
+#include "engine/Common/BitArray.h"
+#include "engine/ReadResult.h"
+#include "engine/Scan/SymbolReader.h"
+
+namespace tavoli::OneD {
+
+// One row's read of a symbol, in the coordinates of the picture scanned.
+struct TRowRead {
+  std::unique_ptr<TReadResult> result;
+  int row = 0;
+  // x of the symbol's own start and end on the row (its first two points): start > end when the
+  // row was read mirrored, i.e. the symbol stands upside down.
+  float start = 0.0f;
+  float end = 0.0f;
+  // What the read shows beyond the symbol itself (an EAN/UPC add-on's digits), empty for nothing.
+  std::string more;
+};
+
+// Collects the reads of a scan that goes down the picture row by row, and joins them into
+// symbols. A read joins an open group of the same text and format whose last read overlaps it
+// in x; a group closes at the first row without its read that does not cross its bars (fewer
+// than half the colour changes of its first read over its last read's extent): the rows between
+// two reads of one symbol run through its bars, the gap between two stacked labels does not.
+// A closed group becomes a symbol when its reader's guards hold: reads on two rows for a weakly
+// checked symbology, and an add-on only when two rows agree on it. Work and memory are bounded
+// by the rows scanned; reused from scan to scan. One thread at a time.
+class TRowReadGroups final {
+ public:
+  // Starts a new scan. `needsSecondRow`: a group read on one row only is no symbol.
+  void reset(bool needsSecondRow);
+
+  // Adds a read made on `rawRow`, the row as binarized (nothing blanked). Reads arrive in row
+  // order; a row holds at most one read of each group. When too many groups wait for a second
+  // row (noise), a read that would open another is dropped.
+  void add(TRowRead read, const Common::TBitArray& rawRow);
+
+  // Ends row `row` (its raw bits `rawRow`): closes the open groups without a read on it whose
+  // bars it does not cross.
+  void endRow(const Common::TBitArray& rawRow);
+
+  // Closes every open group (the end of the scan).
+  void closeAll();
+
+  // The symbols of the groups closed so far, in the order they closed; the caller may take them
+  // (move out, clear). Each holds the read that represents it and the outline spanning its first
+  // and last rows, clockwise from its own top-left.
+  [[nodiscard]] std::vector<Scan::TFoundSymbol>& found() noexcept { return FFound; }
+
+ private:
+  // The ends of one read: left < right whichever way it was read.
+  struct TEnds {
+    int row = 0;
+    float left = 0.0f;
+    float right = 0.0f;
+  };
+
+  // An add-on one or more rows showed, and the first read that showed it.
+  struct TShown {
+    std::string more;
+    int rows = 0;
+    std::unique_ptr<TReadResult> result;
+  };
+
+  struct TGroup {
+    std::string text;
+    TBarcodeFormat format = TBarcodeFormat::NONE;
+    TEnds first;
+    TEnds last;
+    int rows = 0;
+    // Reads made mirrored minus reads made as the row is: which way up the symbol stands.
+    int mirroredVotes = 0;
+    // Colour changes of the raw row over the first read's extent.
+    int transitions = 0;
+    bool readOnThisRow = false;
+    bool closed = false;
+    // The first read without an add-on, and the add-ons shown.
+    std::unique_ptr<TReadResult> plain;
+    std::vector<TShown> shown;
+  };
+
+  void close(TGroup& group);
+
+  bool FNeedsSecondRow = false;
+  std::vector<TGroup> FOpen;
+  std::vector<Scan::TFoundSymbol> FFound;
+};
+
+// The colour changes between neighbouring pixels in [from, to] of `row`, a whole word at a time.
+// REQUIRES: 0 <= from, to < row.Size().
+[[nodiscard]] int countTransitions(const Common::TBitArray& row, int from, int to) noexcept;
+
+// Clears pixels [from, to] of `row`, clipped to the row; nothing when from > to.
+void clearPixels(Common::TBitArray& row, int from, int to) noexcept;
+
+}  // namespace tavoli::OneD

@@ -1,0 +1,174 @@
+#include "engine/QrCode/QRCodeSymbolReader.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "engine/BinaryBitmap.h"
+#include "engine/Common/DetectorResult.h"
+#include "engine/Common/PerspectiveTransform.h"
+#include "engine/QrCode/Internal/Detector.h"
+#include "engine/QrCode/Internal/FinderPatternFinder.h"
+#include "engine/QrCode/Internal/FinderPatternGroups.h"
+#include "engine/QrCode/Internal/FinderPatternInfo.h"
+#include "engine/QrCode/Internal/FormatProbe.h"
+#include "engine/QrCode/Internal/Version.h"
+#include "engine/QrCode/QRCodeReader.h"
+
+namespace tavoli::QrCode {
+namespace {
+
+// Each pattern pairs with this many of its nearest compatible neighbours: in a sheet of
+// symbols whose quiet zones touch, a pattern's own two partners are among its four nearest,
+// the rest are the neighbouring symbols' patterns.
+constexpr std::size_t kNeighbours = 8;
+// Groups kept, format tests and grid decodes tried per picture: every symbol of a crowded page
+// with room for the cross-symbol groups, while a picture of noise stays bounded.
+constexpr std::size_t kMaxGroups = 4096;
+constexpr std::size_t kMaxDecodes = 512;
+// Rows sampled over the picture height without TRY_HARDER. A finder pattern's centre is
+// three modules tall, so a step of s rows finds every symbol whose modules are s / 3 pixels or
+// more: 480 steps over the shorter side find modules of 2 pixels in a 12 MP photo, and a
+// 1600 × 1200 picture is sampled every other row. More rows cost more than the 12 MP budget of a
+// scan that finds nothing allows (see QrBench).
+constexpr int kRowsSampled = 480;
+
+Quadrilateral outlineOf(const Common::TPerspectiveTransform& transform, int dimension) {
+  const auto side = static_cast<float>(dimension);
+  std::array<float, 8> corners{0.0f, 0.0f, side, 0.0f, side, side, 0.0f, side};
+  transform.transformPoints(corners);
+  Quadrilateral outline{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    outline[i] = {corners[2 * i], corners[2 * i + 1]};
+  }
+  return outline;
+}
+
+}  // namespace
+
+int TQRCodeSymbolReader::rowStep(int width, int height, bool tryHarder) noexcept {
+  if (tryHarder) {
+    return 2;
+  }
+  // The shorter side sets the scale of what the picture shows, whichever way it was held; the
+  // cost, rows times width, is then the same for a picture and its quarter turn.
+  return std::max(2, std::min(width, height) / kRowsSampled);
+}
+
+std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& image,
+                                                             const TDecodeHints* hints,
+                                                             const Scan::TReadAreas& done,
+                                                             std::size_t limit) {
+  std::vector<Scan::TFoundSymbol> found;
+  const Common::TBitMatrix* matrix = image.BlackMatrix();
+  if (matrix == nullptr) {
+    return found;
+  }
+  if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
+    return readPure(*matrix, hints, done);
+  }
+  const bool tryHarder = hints != nullptr && hints->contains(TDecodeHintType::TRY_HARDER);
+  const TResultPointCallback* callback = resultPointCallback(hints);
+  Internal::TFinderPatternFinder finder(*matrix,
+                                        callback != nullptr ? *callback : TResultPointCallback());
+  std::vector<Internal::IFinderPatternPtr> candidates;
+  for (const Internal::IFinderPatternPtr& candidate :
+       finder.findAll(rowStep(matrix->width(), matrix->height(), tryHarder), kMaxCandidates)) {
+    if (!done.contains(candidate->x(), candidate->y())) {
+      candidates.push_back(candidate);
+    }
+  }
+  const std::vector<Internal::TFinderPatternGroup> groups =
+      Internal::groupFinderPatterns(candidates, kNeighbours, kMaxGroups);
+
+  std::vector<bool> used(candidates.size(), false);
+  Internal::TDetector detector(*matrix);
+  Scan::TReadAreas read;
+  std::size_t decodes = 0;
+  for (const Internal::TFinderPatternGroup& group : groups) {
+    if (used[group.indices[0]] || used[group.indices[1]] || used[group.indices[2]]) {
+      continue;
+    }
+    const Internal::TFinderPatternInfo info(std::array<Internal::IFinderPatternPtr, 3>{
+        candidates[group.indices[0]], candidates[group.indices[1]], candidates[group.indices[2]]});
+    const Internal::TFinderPattern& topLeft = *info.topLeft();
+    const Internal::TFinderPattern& topRight = *info.topRight();
+    const Internal::TFinderPattern& bottomLeft = *info.bottomLeft();
+    const float moduleSize = detector.estimateModuleSize(topLeft, topRight, bottomLeft);
+    if (!(moduleSize >= 1.0f)) {  // also refuses NaN
+      continue;
+    }
+    const std::optional<int> dimension =
+        Internal::TDetector::estimateDimension(topLeft, topRight, bottomLeft, moduleSize);
+    if (!dimension ||
+        Internal::TVersion::getProvisionalVersionForDimension(*dimension) == nullptr ||
+        !Internal::formatInformationReads(*matrix, topLeft, topRight, bottomLeft, *dimension)) {
+      continue;
+    }
+    if (decodes++ == kMaxDecodes) {
+      break;
+    }
+    std::unique_ptr<Common::TDetectorResult> detected = detector.detectFromFinderPatterns(info);
+    if (!detected) {
+      continue;
+    }
+    std::vector<IResultPointPtr> points = detected->points();
+    const int side = detected->bits().height();
+    const std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detected->bits(), hints);
+    if (!decoded) {
+      continue;
+    }
+    const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;
+    // The grid's own frame: top-left, top-right, bottom-right, bottom-left is clockwise in the
+    // picture, for a mirrored symbol too (whose printed top-right is our bottom-left).
+    const Quadrilateral outline = outlineOf(
+        Internal::TDetector::buildTransform(topLeft, topRight, bottomLeft, side, alignment), side);
+    read.add(outline);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      // The symbol's own patterns, and anything inside it that looked like one.
+      if (!used[i] && read.contains(candidates[i]->x(), candidates[i]->y())) {
+        used[i] = true;
+      }
+    }
+    used[group.indices[0]] = used[group.indices[1]] = used[group.indices[2]] = true;
+    found.push_back({TQRCodeReader::makeResult(*decoded, std::move(points)), outline});
+    if (limit != 0 && found.size() >= limit) {
+      break;
+    }
+  }
+  return found;
+}
+
+std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readPure(const Common::TBitMatrix& matrix,
+                                                              const TDecodeHints* hints,
+                                                              const Scan::TReadAreas& done) {
+  std::vector<Scan::TFoundSymbol> found;
+  const std::optional<std::array<int, 2>> leftTop = matrix.getTopLeftOnBit();
+  const std::optional<std::array<int, 2>> rightBottom = matrix.getBottomRightOnBit();
+  if (!leftTop || !rightBottom) {
+    return found;
+  }
+  // The symbol is taken to be square, as samplePureSymbol takes it.
+  const auto left = static_cast<float>((*leftTop)[0]);
+  const auto top = static_cast<float>((*leftTop)[1]);
+  const auto side = static_cast<float>((*rightBottom)[1] - (*leftTop)[1] + 1);
+  if (done.contains(left + side / 2.0f, top + side / 2.0f)) {
+    return found;
+  }
+  std::optional<Common::TBitMatrix> bits = TQRCodeReader::samplePureSymbol(matrix);
+  if (!bits) {
+    return found;
+  }
+  const std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(*bits, hints);
+  if (!decoded) {
+    return found;
+  }
+  const Quadrilateral outline{Point{left, top}, Point{left + side, top},
+                              Point{left + side, top + side}, Point{left, top + side}};
+  found.push_back({TQRCodeReader::makeResult(*decoded, {}), outline});
+  return found;
+}
+
+}  // namespace tavoli::QrCode

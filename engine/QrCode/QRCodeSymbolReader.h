@@ -1,0 +1,48 @@
+// Reads every QR symbol in a picture.
+//
+// Takes a binary bitmap, the hints, the areas already read and a limit; returns one
+// TFoundSymbol per decoded symbol (text, points, metadata and the outline), in the order they
+// were confirmed. Costs one scan of the black matrix's sampled rows for finder patterns, a
+// pass over the candidates to group them (bounded by kMaxCandidates), a 30-sample format test
+// per group tried and a grid sample and decode per group that passes it (both bounded). The
+// results own their data; the reader owns its decoder's buffers.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/QrCode/Internal/Decoder.h"
+#include "engine/Scan/SymbolReader.h"
+
+namespace tavoli::QrCode {
+
+// The multi-symbol face of the QR reader: finds all finder-pattern candidates instead of the
+// best three, groups them into plausible symbols best-first and decodes each group whose format
+// information reads. A pattern used by one decoded symbol is not used again. One reader serves
+// one thread at a time.
+class TQRCodeSymbolReader final : public Scan::ISymbolReader {
+ public:
+  // Candidates kept from one picture: enough for a page of a hundred symbols with noise.
+  static constexpr std::size_t kMaxCandidates = 512;
+
+  TQRCodeSymbolReader() = default;
+
+  // TRY_HARDER scans every other row; otherwise the row step follows the picture height (see
+  // rowStep). PURE_BARCODE reads one upright symbol filling the picture, as TQRCodeReader does.
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readAll(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints,
+                                                        const Scan::TReadAreas& done,
+                                                        std::size_t limit) override;
+
+  // The rows between two sampled rows of the finder scan for a picture of this size.
+  [[nodiscard]] static int rowStep(int width, int height, bool tryHarder) noexcept;
+
+ private:
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(const Common::TBitMatrix& matrix,
+                                                         const TDecodeHints* hints,
+                                                         const Scan::TReadAreas& done);
+
+  Internal::TQRDecoder FDecoder;
+};
+
+}  // namespace tavoli::QrCode
