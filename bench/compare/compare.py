@@ -28,8 +28,12 @@ import xml.etree.ElementTree as ElementTree
 from collections import defaultdict
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import symbols  # noqa: E402  (beside this file: per-symbol scoring)
+
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TIMEOUT_S = 10  # a run longer than this is stopped and counted as a miss (dmtxread needs it)
+SHEET_TIMEOUT_S = 60  # the same for a sheet of up to 40 symbols on up to 2400 × 2400 pixels
 
 EAN_UPC = {"EAN_13", "EAN_8", "UPC_A", "UPC_E"}
 ZBAR_FORMATS = {"QR-Code": "QR_CODE", "CODE-128": "CODE_128", "CODE-39": "CODE_39",
@@ -124,17 +128,8 @@ def join_addons(reads):
 
 
 def parse_tavoli(out):
-    reads = []
-    for line in out.decode("utf-8", "replace").splitlines():
-        try:
-            obj = json.loads(line)
-        except ValueError:
-            continue
-        if obj.get("text") is None:
-            continue
-        addon = (obj.get("metadata") or {}).get("UPC_EAN_EXTENSION", "")
-        reads.append((obj.get("format", ""), obj["text"], str(addon)))
-    return reads
+    """One object per symbol (JSON Lines) or the older one object per file, see symbols.py."""
+    return [(s.format, s.text, s.addon) for s in symbols.tavoli_symbols(out)]
 
 
 def parse_zbar(out):
@@ -171,9 +166,14 @@ def parse_opencv(out):
 
 
 class Decoder:
-    def __init__(self, name, command, formats, parse, version):
+    """`parse` gives (format, text, add-on) reads for the per-picture score; `found` gives
+    symbols.Found for the per-symbol score of sheets, run with `sheet_command`."""
+
+    def __init__(self, name, command, formats, parse, version, found=None, sheet_command=None):
         self.name, self.command, self.formats = name, command, formats
         self.parse, self.version = parse, version
+        self.found = found or (lambda out: [symbols.Found(f, t, a) for f, t, a in parse(out)])
+        self.sheet_command = sheet_command or command
 
 
 def tool_version(cmd):
@@ -205,12 +205,14 @@ def build_opencv_peer(out_dir):
 def make_decoders(args):
     all_formats = {"QR_CODE", "DATA_MATRIX", "CODE_128", "CODE_39", "CODE_93", "ITF"} | EAN_UPC
     decoders = [Decoder("tavoli", lambda f: [args.tavoli, "--json", "-j", "1", f], all_formats,
-                        parse_tavoli, tool_version([args.tavoli, "--version"]))]
+                        parse_tavoli, tool_version([args.tavoli, "--version"]),
+                        found=symbols.tavoli_symbols)]
     if args.tavoli_harder:
         decoders.append(Decoder(
             "tavoli-harder",
             lambda f: [args.tavoli, "--json", "-j", "1", "--try-harder", "--invert", f],
-            all_formats, parse_tavoli, "tavoli-scan --try-harder --invert"))
+            all_formats, parse_tavoli, "tavoli-scan --try-harder --invert",
+            found=symbols.tavoli_symbols))
     missing = []
     if shutil.which("zbarimg"):
         # UPC-A, UPC-E and the add-ons are enabled so that zbar reports them as what they are
@@ -223,8 +225,12 @@ def make_decoders(args):
         missing.append("zbar (apt-get install zbar-tools)")
     if shutil.which("dmtxread"):
         # -N1: stop at the first symbol, as the other readers do.
+        # On sheets every symbol is wanted: -n puts each on a line of its own, and -m bounds
+        # the search (dmtxread otherwise looks for more until the timeout).
         decoders.append(Decoder("dmtxread", lambda f: ["dmtxread", "-N1", f], {"DATA_MATRIX"},
-                                parse_dmtx, tool_version(["dmtxread", "--version"])))
+                                parse_dmtx, tool_version(["dmtxread", "--version"]),
+                                found=symbols.dmtx_symbols,
+                                sheet_command=lambda f: ["dmtxread", "-n", "-m", "30000", f]))
     else:
         missing.append("dmtxread (apt-get install dmtx-utils)")
     opencv = None if args.no_opencv else build_opencv_peer(args.out)
@@ -240,11 +246,11 @@ def make_decoders(args):
 # Running one process and reading the kernel's accounting of it.
 
 
-def run_once(cmd):
+def run_once(cmd, timeout=TIMEOUT_S):
     with tempfile.TemporaryFile() as out:
         start = time.perf_counter()
         proc = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL)
-        timer = threading.Timer(TIMEOUT_S, proc.kill)
+        timer = threading.Timer(timeout, proc.kill)
         timer.start()
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
@@ -252,7 +258,7 @@ def run_once(cmd):
         proc.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         data = out.read()
-    timed_out = wall >= TIMEOUT_S and proc.returncode < 0
+    timed_out = wall >= timeout and proc.returncode < 0
     return dict(out=b"" if timed_out else data, wall=wall, cpu=usage.ru_utime + usage.ru_stime,
                 rss_kb=usage.ru_maxrss, timed_out=timed_out)
 
@@ -389,7 +395,7 @@ def commit_line():
         return "?"
 
 
-def write_report(args, decoders, missing, runs, elapsed):
+def write_report(args, decoders, missing, runs, elapsed, symbol_lines=()):
     names = [d.name for d in decoders]
     by = defaultdict(list)
     for r in runs:
@@ -488,6 +494,8 @@ def write_report(args, decoders, missing, runs, elapsed):
             lines.append(f"| {r['decoder']} | {r['set']}: {r['name']} | {r['verdict']} | "
                          f"{md(r['expected'])} | "
                          f"{md(read)} |")
+
+    lines += list(symbol_lines)
 
     lines += ["", "## Text rules", "",
               "1. EAN/UPC numbers are compared as GTIN-13: a UPC-A is 0 + its 12 digits, a UPC-E "
@@ -600,6 +608,8 @@ def write_chart(args, decoders, runs):
               file=sys.stderr)
         return
     sets = sorted({r["set"] for r in runs}, key=lambda s: (s != "synthetic", s))
+    if not sets:
+        return
     fig, axes = plt.subplots(1, len(sets), figsize=(5 * len(sets), 4.5), squeeze=False)
     colours = {d.name: f"C{i}" for i, d in enumerate(decoders)}
     for ax, s in zip(axes[0], sets):
@@ -633,6 +643,42 @@ def write_chart(args, decoders, runs):
     fig.savefig(os.path.join(args.out, "chart.png"), dpi=110)
 
 
+def sheet_key(fmt, text, addon):
+    """Texts of sheets are compared as the per-picture score compares them (GTIN-13 for
+    EAN/UPC, GS1 separators), within a format family."""
+    return ("EAN_UPC" if fmt in EAN_UPC else fmt), normalise(fmt, text, addon)
+
+
+def run_sheets(args, decoders):
+    """Every decoder on every sheet, one process a picture; per-symbol counts of each run."""
+    sheet_runs = []
+    pictures = symbols.load_sheets(args.corpus)
+    for i, picture in enumerate(pictures):
+        listed = {s["format"] for s in picture["symbols"]}
+        for d in decoders:
+            if not listed & d.formats:
+                continue
+            result = run_once(d.sheet_command(picture["path"]), SHEET_TIMEOUT_S)
+            found = d.found(result["out"])
+            counts, by_format = symbols.score_sheet(picture, found, d.formats, sheet_key)
+            sheet_runs.append(dict(decoder=d.name, file=picture["file"], level=picture["level"],
+                                   kind=picture["kind"], counts=counts, by_format=by_format,
+                                   wall=result["wall"], cpu=result["cpu"],
+                                   timed_out=result["timed_out"]))
+        if (i + 1) % 10 == 0:
+            print(f"compare: {i + 1}/{len(pictures)} sheets", file=sys.stderr)
+    if sheet_runs:
+        with open(os.path.join(args.out, "sheets.tsv"), "w", encoding="utf-8") as f:
+            f.write("decoder\tsheet\tlevel\tread\tlisted\twrong\tduplicate\tmisplaced\t"
+                    "wall_ms\tcpu_ms\n")
+            for r in sheet_runs:
+                c = r["counts"]
+                f.write(f"{r['decoder']}\t{r['file']}\t{r['level']}\t{c['read']}\t{c['listed']}\t"
+                        f"{c['wrong']}\t{c['duplicate']}\t{c['misplaced']}\t"
+                        f"{1000 * r['wall']:.1f}\t{1000 * r['cpu']:.1f}\n")
+    return sheet_runs
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tavoli", required=True, help="path of tavoli-scan")
@@ -644,6 +690,12 @@ def main():
     parser.add_argument("--tavoli-harder", action="store_true",
                         help="add a column for tavoli-scan --try-harder --invert")
     parser.add_argument("--no-opencv", action="store_true")
+    parser.add_argument("--tools", default=os.path.join(os.path.dirname(ROOT), "shared", "tools"),
+                        help="folder of the shared scoring scripts (per-symbol real sets)")
+    parser.add_argument("--no-realworld-symbols", action="store_true",
+                        help="leave out the per-symbol scores of mixed-photos and qr-photos")
+    parser.add_argument("--script-timeout", type=int, default=1800,
+                        help="seconds one scoring script may run for one decoder")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
@@ -665,8 +717,13 @@ def main():
                              timed_out=result["timed_out"]))
         if (i + 1) % 50 == 0:
             print(f"compare: {i + 1}/{len(pictures)} pictures", file=sys.stderr)
+    sheet_runs = run_sheets(args, decoders)
+    symbol_lines = symbols.sheet_section([d.name for d in decoders], sheet_runs)
+    if not args.no_realworld_symbols and args.realworld and os.path.isdir(args.realworld):
+        names = {d.name for d in decoders}
+        symbol_lines += symbols.realworld_section(args, "zbar" in names, "dmtxread" in names)
     elapsed = time.perf_counter() - start
-    write_report(args, decoders, missing, runs, elapsed)
+    write_report(args, decoders, missing, runs, elapsed, symbol_lines)
     write_chart(args, decoders, runs)
     with open(os.path.join(args.out, "runs.tsv"), "w", encoding="utf-8") as f:
         f.write("decoder\tset\tpicture\tformat\tlevel\tverdict\twall_ms\tcpu_ms\trss_kb\tread\n")

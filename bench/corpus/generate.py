@@ -4,6 +4,9 @@ pictures at several difficulty levels, plus a manifest of what each picture hold
 
     bench/corpus/generate.py OUT_DIR [--seed N] [--per-format N]
 
+OUT_DIR/sheets/ holds pictures of 2 to 40 symbols each with their own manifest.json (see
+sheets.py, which makes them; --no-sheets leaves them out).
+
 Encoders: zint (linear symbologies), qrencode (QR), dmtxwrite (Data Matrix). Everything else is
 numpy and Pillow, driven by one seeded generator, so a seed always gives the same pictures on the
 same package versions. Nothing here is committed but this script.
@@ -139,8 +142,9 @@ def zint(kind, data, out):
     return ["zint", "-b", str(kind), "--scale=0.5", "--notext", "-d", data, "-o", out]
 
 
-def render_symbol(fmt, text, command, workdir):
-    """The symbol at one pixel per module (0 = ink), cropped to its bars and given quiet zones."""
+def symbol_ink(fmt, text, command, workdir):
+    """The symbol at one pixel per module (True = ink), cropped to its outermost bars or modules;
+    linear symbols get bars a third of their width high. Returns (ink, linear)."""
     out = os.path.join(workdir, "symbol.png")
     cmd = command(out)
     stdin = text.encode("utf-8") if cmd[0] == "dmtxwrite" else None
@@ -158,6 +162,13 @@ def render_symbol(fmt, text, command, workdir):
         height = max(int(ink.shape[1] * 0.3), 24)
         ink = np.array(Image.fromarray(ink.astype(np.uint8) * 255).resize(
             (ink.shape[1], height), Image.NEAREST)) > 127
+    return ink, linear
+
+
+def render_symbol(fmt, text, command, workdir):
+    """The symbol at one pixel per module (True = ink), cropped to its bars and given quiet
+    zones."""
+    ink, linear = symbol_ink(fmt, text, command, workdir)
     quiet = 10 if linear else (4 if fmt == "QR_CODE" else 2)
     ink = np.pad(ink, ((quiet if not linear else 4, quiet if not linear else 4), (quiet, quiet)))
     return ink, linear
@@ -266,6 +277,8 @@ def main():
     parser.add_argument("--seed", type=int, default=8)
     parser.add_argument("--per-format", type=int, default=3,
                         help="symbols per linear symbology (QR and Data Matrix get two more)")
+    parser.add_argument("--no-sheets", action="store_true",
+                        help="leave out OUT_DIR/sheets/, the pictures of many symbols (sheets.py)")
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
     rng = np.random.default_rng(args.seed)
@@ -295,6 +308,12 @@ def main():
             f.write("\t".join(row) + "\n")
     print(f"generate: {len(rows)} pictures from {len(symbols)} symbols in {args.out_dir}",
           file=sys.stderr)
+    if not args.no_sheets:
+        import sheets  # beside this file; it imports this module's symbol helpers
+        pictures = sheets.make_sheets(os.path.join(args.out_dir, "sheets"), args.seed, False)
+        print(f"generate: {len(pictures)} pictures of sheets holding "
+              f"{sum(len(p['symbols']) for p in pictures)} symbols in {args.out_dir}/sheets",
+              file=sys.stderr)
 
 
 if __name__ == "__main__":
