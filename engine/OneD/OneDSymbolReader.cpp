@@ -129,11 +129,21 @@ void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
     if (mirrored) {
       FRow.Reverse();
     }
+    int skips = 0;
     for (int n = 0; n < kMaxReadsPerRow; ++n) {
       std::unique_ptr<TReadResult> result =
           FReader->decodeRow(y, FRow, mirrored ? hintsForMirrored : hints);
       if (!result || result->resultPoints().size() < 2) {
-        break;
+        // Some row readers give up at the first start pattern that does not decode, and a symbol
+        // further along the row (an EAN-13 to the right of a Code 128) is never tried: look
+        // again from the next quiet zone that leads to something bar-like.
+        const int next = skips < kMaxSkipsPerRow ? nextBarStretch(FRow) : -1;
+        if (next < 0) {
+          break;
+        }
+        ++skips;
+        clearPixels(FRow, 0, next - 1);
+        continue;
       }
       // The read (with its add-on) is blanked, so the next attempt on this row finds the next
       // symbol: the row readers stop at the first start pattern they meet.

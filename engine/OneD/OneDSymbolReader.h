@@ -26,6 +26,8 @@ namespace tavoli::OneD {
 class TOneDSymbolReader final : public Scan::ISymbolReader {
  public:
   static constexpr int kMaxReadsPerRow = 16;
+  // Quiet zones a row is read on from after a read fails, each way.
+  static constexpr int kMaxSkipsPerRow = 3;
 
   // REQUIRES: reader != nullptr.
   explicit TOneDSymbolReader(std::unique_ptr<TOneDReader> reader);

@@ -59,6 +59,62 @@ int countTransitions(const Common::TBitArray& row, int from, int to) noexcept {
   return count + std::popcount(changes(lastWord) & wordMask(0, last & 31));
 }
 
+int nextBarStretch(const Common::TBitArray& row) {
+  // A quiet zone is ten modules or so; inside a symbol no run is wider than four modules, and the
+  // runs average under two. Until a few runs are seen, a start pattern alone (Code 128's 2 1 1 4)
+  // says little of the module, and a light run must be wider still.
+  constexpr int kWidestRatio = 2;
+  constexpr int kMeanRatio = 3;
+  constexpr int kMinQuietZone = 5;
+  constexpr int kMinRunsBefore = 6;
+  // The shortest symbols (UPC-E, EAN-8) have 17 and 22 bars.
+  constexpr int kMinBarsInStretch = 15;
+  const int width = row.Size();
+  int x = row.getNextSet(0);
+  if (x >= width) {
+    return -1;
+  }
+  std::int64_t runTotal = 0;
+  int runs = 0;
+  int widest = 0;
+  int stretchStart = -1;
+  int barsInStretch = 0;
+  const auto count = [&](int run) {
+    runTotal += run;
+    ++runs;
+    widest = std::max(widest, run);
+  };
+  while (x < width) {
+    const int darkEnd = row.getNextUnset(x);
+    count(darkEnd - x);
+    if (stretchStart >= 0 && ++barsInStretch >= kMinBarsInStretch) {
+      return stretchStart;
+    }
+    if (darkEnd >= width) {
+      break;
+    }
+    const int lightEnd = row.getNextSet(darkEnd);
+    if (lightEnd >= width) {
+      break;
+    }
+    const int light = lightEnd - darkEnd;
+    // Before a few runs are seen, only a light run far wider than each of them counts.
+    const int widestRatio = runs >= kMinRunsBefore ? kWidestRatio : kMeanRatio;
+    if (light >= kMinQuietZone && light >= widestRatio * widest &&
+        std::int64_t{light} * runs >= kMeanRatio * runTotal) {
+      stretchStart = lightEnd - 1;
+      barsInStretch = 0;
+      runTotal = 0;
+      runs = 0;
+      widest = 0;
+    } else {
+      count(light);
+    }
+    x = lightEnd;
+  }
+  return -1;
+}
+
 void clearPixels(Common::TBitArray& row, int from, int to) noexcept {
   from = std::max(from, 0);
   to = std::min(to, row.Size() - 1);

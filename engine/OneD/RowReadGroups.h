@@ -99,6 +99,13 @@ class TRowReadGroups final {
 // REQUIRES: 0 <= from, to < row.Size().
 [[nodiscard]] int countTransitions(const Common::TBitArray& row, int from, int to) noexcept;
 
+// Where the next stretch of bars begins after a quiet zone, past the row's first dark run: the
+// first light run much wider than the runs before it (twice the widest, three times the mean,
+// five pixels at least) that is followed by enough dark runs for the shortest symbol before the
+// next such light run; -1 when there is none. The stretch's start is returned with the quiet zone's
+// last pixel before it, so a reader started there still sees light before the symbol.
+[[nodiscard]] int nextBarStretch(const Common::TBitArray& row);
+
 // Clears pixels [from, to] of `row`, clipped to the row; nothing when from > to.
 void clearPixels(Common::TBitArray& row, int from, int to) noexcept;
 

@@ -15,16 +15,25 @@
 namespace tavoli::Scan {
 namespace {
 
-// Rows read into a linear symbol stop short of its bar ends by up to a row step (and by the rows
-// that blur or print defects kept from reading); its area reaches that far across the bars. Not
-// along them: a neighbour's bars may start a quiet zone away.
-float acrossMargin(const TFoundSymbol& symbol) {
+// How far a symbol's read area reaches beyond its outline, along its bars' direction and across.
+struct TMargins {
+  float along = 0.0f;
+  float across = 0.0f;
+};
+
+// A linear symbol's outline spans only the rows it was read on, which stop short of its bar ends
+// by up to a row step (and by the rows that blur or print defects kept from reading), and some
+// readers give the centres of the start and stop patterns as its ends, half a pattern (up to 7 %
+// of a short symbol) inside. Its area reaches that far; a neighbour's bars start a quiet zone
+// (10 modules) away.
+TMargins marginsOf(const TFoundSymbol& symbol) {
   if (!readsRows(symbol.result->format())) {
-    return 0.0f;
+    return {};
   }
   const Quadrilateral& q = symbol.position;
-  const float length = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
-  return 6.0f + 0.04f * (std::isfinite(length) ? length : 0.0f);
+  float length = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
+  length = std::isfinite(length) ? length : 0.0f;
+  return {2.0f + 0.07f * length, 6.0f + 0.04f * length};
 }
 
 void mapOutlineBack(const TPictureTurn& turn, Quadrilateral& outline) {
@@ -154,15 +163,15 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TPicture
       if (!symbol.result || full(symbols)) {
         continue;
       }
-      const float across = acrossMargin(symbol);
+      const TMargins margins = marginsOf(symbol);
       if (turn != nullptr) {
-        turnedAreas.add(symbol.position, 0.0f, across);
+        turnedAreas.add(symbol.position, margins.along, margins.across);
         mapTurnedResult(*turn, degrees, *symbol.result);
         mapOutlineBack(*turn, symbol.position);
       }
       const Quadrilateral outline = symbol.position;
       if (symbols.add(std::move(symbol))) {
-        areas.add(outline, 0.0f, across);
+        areas.add(outline, margins.along, margins.across);
       }
     }
   }
