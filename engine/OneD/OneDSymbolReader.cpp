@@ -101,6 +101,9 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
   // The rows TOneDReader::scanRows reads, from the top.
   for (int y = (height >> 1) % kRowStep; y < height && !enough(); y += kRowStep) {
     if (!image.getBlackRow(y, FRawRow)) {
+      // A row too even to binarize (the plain gap between two stacked labels) crosses no bars.
+      FRawRow.clear();
+      FGroups.endRow(FRawRow);
       continue;
     }
     FRow = FRawRow;

@@ -33,6 +33,29 @@ std::pair<int, int> pixelSpan(float left, float right, int size) noexcept {
   return {static_cast<int>(from), static_cast<int>(to)};
 }
 
+// Whether `row` shows over [from, to] the bars `read` showed there, give or take a pixel or two of
+// tilt: a row the reader could not read through blur or a print defect still does, the human-
+// readable text under a label and the gap before the next label do not, even where they change
+// colour as often.
+bool sameBars(const Common::TBitArray& row, const Common::TBitArray& read, int from, int to) {
+  constexpr int kMaxShift = 2;
+  if (read.Size() != row.Size() || from > to) {
+    return false;
+  }
+  const int width = row.Size();
+  int best = to - from + 1;
+  for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+    int differing = 0;
+    for (int x = from; x <= to && differing < best; ++x) {
+      const int other = std::clamp(x + shift, 0, width - 1);
+      differing += row.GetBit(x) != read.GetBit(other) ? 1 : 0;
+    }
+    best = std::min(best, differing);
+  }
+  // A quarter of the pixels: bars one pixel narrower or wider on each edge still agree.
+  return 4 * best <= to - from + 1;
+}
+
 }  // namespace
 
 int countTransitions(const Common::TBitArray& row, int from, int to) noexcept {
@@ -169,6 +192,7 @@ void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
     group->transitions = countTransitions(rawRow, from, to);
   }
   group->last = ends;
+  group->lastRow = rawRow;
   ++group->rows;
   group->mirroredVotes += mirrored ? 1 : -1;
   group->readOnThisRow = true;
@@ -199,7 +223,8 @@ void TRowReadGroups::endRow(const Common::TBitArray& rawRow) {
     // Counted over the last read's extent, which follows a tilted symbol down the picture.
     const auto [from, to] = pixelSpan(group.last.left, group.last.right, rawRow.Size());
     const int changes = countTransitions(rawRow, from, to);
-    if (changes == 0 || 2 * changes < group.transitions) {
+    if (changes == 0 || 2 * changes < group.transitions ||
+        !sameBars(rawRow, group.lastRow, from, to)) {
       close(group);
     }
   }

@@ -29,8 +29,10 @@ struct TRowRead {
 // Collects the reads of a scan that goes down the picture row by row, and joins them into
 // symbols. A read joins an open group of the same text and format whose last read overlaps it
 // in x; a group closes at the first row without its read that does not cross its bars (fewer
-// than half the colour changes of its first read over its last read's extent): the rows between
-// two reads of one symbol run through its bars, the gap between two stacked labels does not.
+// than half the colour changes of its first read over its last read's extent, or more than a
+// quarter of its pixels unlike the last read's row there, a pixel or two of tilt allowed): the
+// rows between two reads of one symbol run through its bars, the text and gap between two
+// stacked labels do not.
 // A closed group becomes a symbol when its reader's guards hold: reads on two rows for a weakly
 // checked symbology, and an add-on only when two rows agree on it. Work and memory are bounded
 // by the rows scanned; reused from scan to scan. One thread at a time.
@@ -81,6 +83,8 @@ class TRowReadGroups final {
     int mirroredVotes = 0;
     // Colour changes of the raw row over the first read's extent.
     int transitions = 0;
+    // The raw row of the last read, which a row without a read must resemble to stay in.
+    Common::TBitArray lastRow;
     bool readOnThisRow = false;
     bool closed = false;
     // The first read without an add-on, and the add-ons shown.

@@ -84,6 +84,7 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
   const bool inversion = FHints->contains(TDecodeHintType::ENABLE_INVERSION);
   TSymbolSet symbols;
   TReadAreas areas;
+  bool firstPass = true;
   const auto wanted = [&] {
     return !full(symbols) && (tryHarder || symbols.empty());
   };
@@ -91,7 +92,8 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
                         THybridBinarizer::TNeighbourhood neighbourhood) {
     THybridBinarizer binarizer(std::move(luminances), neighbourhood);
     TBinaryBitmap image(&binarizer);
-    readWith(image, false, nullptr, 0.0, symbols, areas);
+    readWith(image, false, nullptr, 0.0, symbols, areas, !firstPass);
+    firstPass = false;
   };
 
   using enum THybridBinarizer::TNeighbourhood;
@@ -124,7 +126,7 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       }
       THybridBinarizer binarizer(std::move(turned), EdgeBlocks);
       TBinaryBitmap image(&binarizer);
-      readWith(image, true, &turn, degrees, symbols, areas);
+      readWith(image, true, &turn, degrees, symbols, areas, true);
     }
   }
 
@@ -137,7 +139,7 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
 }
 
 void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TPictureTurn* turn,
-                           double degrees, TSymbolSet& symbols, TReadAreas& areas) {
+                           double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
   // The readers of a turned picture see the areas read so far where they lie on it.
   TReadAreas turnedAreas;
   if (turn != nullptr) {
@@ -170,7 +172,9 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TPicture
         mapOutlineBack(*turn, symbol.position);
       }
       const Quadrilateral outline = symbol.position;
-      if (symbols.add(std::move(symbol))) {
+      // Two row steps beyond the area an earlier pass blanked.
+      const float reach = laterPass ? margins.across + 10.0f : 0.0f;
+      if (symbols.add(std::move(symbol), reach)) {
         areas.add(outline, margins.along, margins.across);
       }
     }

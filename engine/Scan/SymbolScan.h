@@ -68,7 +68,7 @@ class TSymbolScan final {
   // Asks the readers (only the linear ones when `linearOnly`) on `image`; `turn`, when given,
   // says how `image` was turned from the picture, and what is found is mapped back.
   void readWith(TBinaryBitmap& image, bool linearOnly, const TPictureTurn* turn, double degrees,
-                TSymbolSet& symbols, TReadAreas& areas);
+                TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
   [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
 
   std::unique_ptr<TDecodeHints> FHints;

@@ -14,8 +14,10 @@ namespace tavoli::Scan {
 // the same text at another place is another symbol. A value; one per scan.
 class TSymbolSet {
  public:
-  // Adds `symbol` unless it repeats one already held; true when added.
-  bool add(TFoundSymbol symbol);
+  // Adds `symbol` unless it repeats one already held; true when added. `reach` (pixels) widens
+  // what counts as a repeat of a linear symbol: a later pass, whose rows skip the area an
+  // earlier pass read, finds the rest of a symbol only that far beyond it.
+  bool add(TFoundSymbol symbol, float reach = 0.0f);
 
   [[nodiscard]] std::size_t size() const noexcept { return FSymbols.size(); }
 
@@ -25,8 +27,9 @@ class TSymbolSet {
 
   [[nodiscard]] std::vector<TFoundSymbol> release() noexcept { return std::move(FSymbols); }
 
-  // Whether `a` and `b` are one physical symbol.
-  [[nodiscard]] static bool sameSymbol(const TFoundSymbol& a, const TFoundSymbol& b);
+  // Whether `a` and `b` are one physical symbol; `reach` as for add.
+  [[nodiscard]] static bool sameSymbol(const TFoundSymbol& a, const TFoundSymbol& b,
+                                       float reach = 0.0f);
 
  private:
   std::vector<TFoundSymbol> FSymbols;

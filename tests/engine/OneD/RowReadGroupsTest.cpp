@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,69 @@ TEST(RowReadGroups, ClearPixelsClipsToTheRow) {
   clearPixels(row, 20, 10);
   EXPECT_EQ(row.getNextSet(0), 4);
   EXPECT_EQ(row.getNextUnset(4), 38);
+}
+
+// A row drawn from run widths, dark first, starting at `offset`.
+Common::TBitArray rowOfRuns(int size, int offset, const std::vector<int>& runs) {
+  Common::TBitArray row(size);
+  int x = offset;
+  bool dark = true;
+  for (const int run : runs) {
+    if (dark) {
+      row.setRange(x, x + run);
+    }
+    x += run;
+    dark = !dark;
+  }
+  return row;
+}
+
+std::vector<int> bars(int count, int narrow) {
+  std::vector<int> runs;
+  for (int i = 0; i < 2 * count - 1; ++i) {
+    runs.push_back(narrow * (1 + i % 3));
+  }
+  return runs;
+}
+
+TEST(RowReadGroups, NextBarStretchStartsAfterAQuietZone) {
+  const auto join = [](std::vector<int> a, int gap, const std::vector<int>& b) {
+    a.push_back(gap);
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Code 128's start pattern begins 2 1 1 4: its four-module space is no quiet zone.
+  std::vector<int> code128{4, 2, 2, 8, 2, 4};
+  const std::vector<int> more = bars(20, 2);
+  code128.insert(code128.end(), more.begin(), more.end());
+
+  struct Case {
+    const char* name;
+    std::vector<int> before;  // runs up to the quiet zone, dark first
+    int gap;
+    std::vector<int> after;
+    bool found;
+  };
+
+  const Case cases[] = {
+      {"two symbols", bars(20, 2), 40, bars(20, 3), true},
+      {"a start pattern, then a symbol", code128, 30, bars(20, 2), true},
+      {"too few bars after the gap", bars(20, 2), 40, bars(8, 2), false},
+      {"a gap like the symbol's spaces", bars(20, 2), 8, bars(20, 2), false},
+      {"leftovers of a blanked symbol", join(bars(3, 2), 200, bars(4, 2)), 40, bars(20, 2), true},
+  };
+  for (const Case& c : cases) {
+    constexpr int kOffset = 10;
+    const Common::TBitArray row = rowOfRuns(2000, kOffset, join(c.before, c.gap, c.after));
+    int gapEnd = kOffset + c.gap;
+    for (const int run : c.before) {
+      gapEnd += run;
+    }
+    // The stretch starts at the quiet zone's last pixel, so a reader started there sees light.
+    EXPECT_EQ(nextBarStretch(row), c.found ? gapEnd - 1 : -1) << c.name;
+  }
+  EXPECT_EQ(nextBarStretch(Common::TBitArray(64)), -1);
+  EXPECT_EQ(nextBarStretch(rowOfRuns(200, 5, bars(30, 2))), -1);
 }
 
 }  // namespace
