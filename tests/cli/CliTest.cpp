@@ -83,6 +83,8 @@ const std::string kBlank = kFixtures + "/cli/blank.pgm";
 const std::string kSeveral = kFixtures + "/cli/several-symbols.png";
 const std::vector<std::string> kSeveralLines = {"DATA_MATRIX: Data Matrix ECC 200",
                                                 "EAN_13: 5901234123457", "QR_CODE: Tavoli first"};
+// Two QR Codes side by side: the finder patterns of both in one row.
+const std::string kTwoQrCodes = kFixtures + "/cli/two-qr-codes.png";
 // A QR Code whose text holds a line feed, a tab, an escape sequence and a backslash.
 const std::string kControls = kFixtures + "/cli/control-characters.png";
 const std::string kControlsText = R"(line one\nline two\t\x1b[31mred\\)";
@@ -209,6 +211,11 @@ TEST(TavoliScan, PlainOutputGivesEverySymbolWithItsFormat) {
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(sortedLines(one.out), kSeveralLines);
   EXPECT_TRUE(one.err.empty()) << one.err;
+
+  const ScanRun sameFormat = scan({kTwoQrCodes});
+  EXPECT_EQ(sameFormat.status, 0);
+  EXPECT_EQ(sortedLines(sameFormat.out),
+            (std::vector<std::string>{"QR_CODE: Tavoli first", "QR_CODE: Tavoli second"}));
 
   // With several files every line names its file, and a file's lines stay together.
   const ScanRun two = scan({"--jobs", "2", kSeveral, kBlank, kPicture});
