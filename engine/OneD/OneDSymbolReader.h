@@ -26,8 +26,9 @@ namespace tavoli::OneD {
 class TOneDSymbolReader final : public Scan::ISymbolReader {
  public:
   static constexpr int kMaxReadsPerRow = 16;
-  // Quiet zones a row is read on from after a read fails, each way.
-  static constexpr int kMaxSkipsPerRow = 3;
+  // Quiet zones a row is read on from after a read fails, each way: one finds the symbol beside
+  // another; each more costs a row decode on every row of text or texture.
+  static constexpr int kMaxSkipsPerRow = 1;
 
   // REQUIRES: reader != nullptr.
   explicit TOneDSymbolReader(std::unique_ptr<TOneDReader> reader);
