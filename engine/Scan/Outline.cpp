@@ -78,8 +78,8 @@ bool sameSpot(const Quadrilateral& a, const Quadrilateral& b) noexcept {
 }
 
 int outlineOrientation(const Quadrilateral& outline) noexcept {
-  const double dx = double{outline[1].x} - double{outline[0].x};
-  const double dy = double{outline[1].y} - double{outline[0].y};
+  const double dx = static_cast<double>(outline[1].x) - static_cast<double>(outline[0].x);
+  const double dy = static_cast<double>(outline[1].y) - static_cast<double>(outline[0].y);
   if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0 && dy == 0.0)) {
     return 0;
   }
