@@ -8,6 +8,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Exceptions.h"
+#include "engine/Scan/Outline.h"
 
 namespace tavoli::OneD {
 namespace {
@@ -22,6 +23,41 @@ constexpr float kFoundMargin = 2.0f * kRowStep;
 // TOneDReader::pointFromTurned for a picture `width` pixels wide.
 Point toTurned(const Point& p, int width) noexcept {
   return {p.y, static_cast<float>(width) - 1.0f - p.x};
+}
+
+// How far beyond a symbol's rows a lone row's different read is taken for a misread of it: a
+// few unreadable rows of blur.
+constexpr float kOutvotedReach = 4.0f * kRowStep;
+
+// Whether the symbol was read on a single row: its outline has no height.
+bool readOnOneRow(const Scan::TFoundSymbol& symbol) {
+  return symbol.position[0].y == symbol.position[3].y;
+}
+
+// Two texts read at one place cannot both be right. A row through a blurred symbol can pass a
+// short check with two characters wrong; the rows that agree on the true text outvote it.
+void dropOutvoted(std::vector<Scan::TFoundSymbol>& symbols) {
+  std::vector<bool> outvoted(symbols.size(), false);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (!readOnOneRow(symbols[i])) {
+      continue;
+    }
+    const Point centre = Scan::outlineCentre(symbols[i].position);
+    for (std::size_t j = 0; j < symbols.size() && !outvoted[i]; ++j) {
+      outvoted[i] =
+          j != i && !readOnOneRow(symbols[j]) &&
+          symbols[j].result->text() != symbols[i].result->text() &&
+          Scan::insideOutline(Scan::grownOutline(symbols[j].position, 0.0f, kOutvotedReach),
+                              centre.x, centre.y);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (!outvoted[i]) {
+      symbols[kept++] = std::move(symbols[i]);
+    }
+  }
+  symbols.resize(kept);
 }
 
 }  // namespace
@@ -119,6 +155,7 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
   }
 
   std::vector<Scan::TFoundSymbol>& symbols = FGroups.found();
+  dropOutvoted(symbols);
   const std::size_t count = limit == 0 ? symbols.size() : std::min(limit, symbols.size());
   std::move(symbols.begin(), symbols.begin() + static_cast<std::ptrdiff_t>(count),
             std::back_inserter(found));
