@@ -367,5 +367,43 @@ TEST(TOneDSymbolReader, TurnedPassReadsWhatRowsCannotAndNothingTwice) {
   }
 }
 
+// Reads whatever lies under x = 50 as "TRUE", but as "FALS" on row 70 (a row that passes the
+// check with two characters wrong), and what lies under x = 250 as "LONE".
+class MisreadingReader final : public TOneDReader {
+ public:
+  std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
+                                         const TDecodeHints*) override {
+    const auto read = [rowNumber](const char* text, float left, float right) {
+      const auto y = static_cast<float>(rowNumber);
+      return std::make_unique<TReadResult>(
+          text, std::vector<std::uint8_t>{},
+          std::vector<IResultPointPtr>{TResultPointHelpers::CreateResultPoint(left, y),
+                                       TResultPointHelpers::CreateResultPoint(right, y)},
+          TBarcodeFormat::CODE_128);
+    };
+    if (row.GetBit(50)) {
+      return read(rowNumber == 70 ? "FALS" : "TRUE", 10.0f, 99.0f);
+    }
+    if (row.GetBit(250)) {
+      return read("LONE", 200.0f, 289.0f);
+    }
+    return nullptr;
+  }
+};
+
+TEST(TOneDSymbolReader, ALoneRowsReadWhereOtherRowsAgreeIsAMisread) {
+  const std::string bar = "1";
+  const std::array<LinearPlacement, 2> blocks{{{bar, 90, 10, 20, 53}, {bar, 90, 200, 88, 5}}};
+  const auto found =
+      readAll(std::make_unique<MisreadingReader>(), test::renderLinearScene(320, 100, blocks));
+  std::vector<std::string> texts;
+  for (const TFoundSymbol& symbol : found) {
+    texts.push_back(symbol.result->text());
+  }
+  std::sort(texts.begin(), texts.end());
+  // A lone row's read away from any other still counts: Code 128 needs no second row.
+  EXPECT_EQ(texts, (std::vector<std::string>{"LONE", "TRUE"}));
+}
+
 }  // namespace
 }  // namespace tavoli::OneD
