@@ -49,7 +49,16 @@ TSymbolScan::TSymbolScan(std::unique_ptr<TDecodeHints> hints, const TSymbolReade
     : FHints(hints ? std::move(hints) : std::make_unique<TDecodeHints>()) {
   const auto* requested =
       FHints->valueAs<std::vector<TBarcodeFormat>>(TDecodeHintType::POSSIBLE_FORMATS);
+  bool eanFamilyRead = false;
   for (const TBarcodeFormat format : readerOrder(requested)) {
+    // The UPC-A and EAN-13 readers read the same symbols (UPC-A relabels those with a leading
+    // 0): whichever is asked second would read every row again to find only what is read.
+    if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {
+      if (eanFamilyRead) {
+        continue;
+      }
+      eanFamilyRead = true;
+    }
     if (std::unique_ptr<ISymbolReader> reader = factory(format, FHints.get())) {
       FReaders.push_back({format, std::move(reader)});
     }

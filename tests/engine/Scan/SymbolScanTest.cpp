@@ -90,34 +90,38 @@ TLuminanceSourcePtr greyPicture(int width, int height) {
 
 TEST(SymbolScanTest, AsksEveryReaderOnceAndKeepsEachSymbolOnce) {
   Fixture fixture;
-  // UPC-A and EAN-13 both see the one EAN symbol; EAN-13 skips it once it lies in a read area,
-  // and a repeat that does not (another pass, say) is still dropped as the same symbol.
-  TSymbolScan scan = fixture.scan(
-      {F::QR_CODE, F::EAN_13, F::UPC_A}, [](F format, TBinaryBitmap&, const TReadAreas& done) {
-        std::vector<TFoundSymbol> list;
-        if (format == F::UPC_A) {
-          list.push_back(found(F::UPC_A, "012345678905", box(10, 40, 90, 40)));
-        } else if (format == F::EAN_13) {
-          if (!done.contains(50, 45)) {
-            list.push_back(found(F::EAN_13, "0012345678905", box(10, 45, 90, 45)));
-          }
-          list.push_back(found(F::EAN_13, "0012345678905", box(11, 48, 90, 52)));
-          list.push_back(found(F::EAN_13, "4006381333931", box(10, 70, 90, 80)));
-        } else {
-          list.push_back(found(F::QR_CODE, "same", box(0, 0, 20, 20)));
-          list.push_back(found(F::QR_CODE, "same", box(30, 0, 50, 20)));
-        }
-        return list;
-      });
+  // Code 39 sees the bars Code 128 read as well; it skips them once they lie in a read area, and
+  // a repeat that does not (another pass, say) is still dropped as the same symbol.
+  TSymbolScan scan =
+      fixture.scan({F::QR_CODE, F::CODE_39, F::CODE_128, F::EAN_13, F::UPC_A},
+                   [](F format, TBinaryBitmap&, const TReadAreas& done) {
+                     std::vector<TFoundSymbol> list;
+                     if (format == F::CODE_128) {
+                       list.push_back(found(F::CODE_128, "A1", box(10, 40, 90, 40)));
+                     } else if (format == F::CODE_39) {
+                       if (!done.contains(50, 45)) {
+                         list.push_back(found(F::CODE_39, "A", box(10, 45, 90, 45)));
+                       }
+                       list.push_back(found(F::CODE_39, "B", box(10, 70, 90, 80)));
+                       list.push_back(found(F::CODE_39, "B", box(11, 78, 90, 84)));
+                     } else if (format == F::EAN_13) {
+                       list.push_back(found(F::EAN_13, "4006381333931", box(10, 90, 90, 95)));
+                     } else {
+                       list.push_back(found(F::QR_CODE, "same", box(0, 0, 20, 20)));
+                       list.push_back(found(F::QR_CODE, "same", box(30, 0, 50, 20)));
+                     }
+                     return list;
+                   });
   const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
-  // Requested formats are asked in the catalogue's fixed order, once each: something was read
-  // in the first pass.
-  EXPECT_EQ(fixture.formatsAsked(), (std::vector<F>{F::QR_CODE, F::EAN_13, F::UPC_A}));
+  // Requested formats are asked in the catalogue's fixed order, once each (something was read in
+  // the first pass), and of EAN-13 and UPC-A, which read the same symbols, only the first.
+  EXPECT_EQ(fixture.formatsAsked(),
+            (std::vector<F>{F::CODE_128, F::QR_CODE, F::EAN_13, F::CODE_39}));
   std::vector<std::string> texts;
   for (const TFoundSymbol& symbol : symbols) {
     texts.push_back(symbol.result->text());
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"same", "same", "0012345678905", "4006381333931"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"A1", "same", "same", "4006381333931", "B"}));
 }
 
 TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
