@@ -110,7 +110,7 @@ TEST(RowReadGroups, NextBarStretchStartsAfterAQuietZone) {
     EXPECT_EQ(nextBarStretch(row), c.found ? gapEnd - 1 : -1) << c.name;
   }
   EXPECT_EQ(nextBarStretch(Common::TBitArray(64)), -1);
-  EXPECT_EQ(nextBarStretch(rowOfRuns(200, 5, bars(30, 2))), -1);
+  EXPECT_EQ(nextBarStretch(rowOfRuns(400, 5, bars(30, 2))), -1);
 }
 
 }  // namespace
