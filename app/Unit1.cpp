@@ -4,9 +4,9 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,9 +25,8 @@
 #include "app/Appearance.h"
 #include "app/BitmapConversion.h"
 #include "app/Settings.h"
-#include "engine/BarcodeFormat.h"
-#include "engine/ReadResult.h"
-#include "engine/ScanManager.h"
+#include "app/SymbolOutlines.h"
+#include "imageio/BitmapView.h"
 #include "imageio/ImageLoader.h"
 
 // Resources compiled into a static library are registered by hand; the registration function
@@ -130,7 +129,7 @@ TForm1Services defaultServices() {
   services.chooseFile = chooseFileWithDialog;
   services.showMessage = showMessageBox;
   services.openUrl = openWithDesktop;
-  services.readerFactory = createCatalogueReader;
+  services.readBarcodes = tavoli::readBarcodes;
   return services;
 }
 
@@ -305,14 +304,23 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::showPicture(const Platform::TBitmap& bitmap) {
-  Image1.setPixmap(QPixmap::fromImage(toQImage(bitmap)));
+  FShownPicture = toQImage(bitmap);
+  Image1.setPixmap(QPixmap::fromImage(FShownPicture));
 }
 
 void TForm1::scanAndShow(const Platform::TBitmap& bitmap) {
   const BusyCursor busy;
-  TScanManager manager(TBarcodeFormat::NONE, nullptr, FServices.readerFactory);
-  const std::unique_ptr<TReadResult> result = manager.Scan(bitmap);
-  Memo1.setPlainText(result ? memoTextOf(result->text()) : QString::fromLatin1(kUnreadable));
+  const std::vector<Barcode> barcodes = FServices.readBarcodes(imageio::viewOf(bitmap), {});
+  if (barcodes.empty()) {
+    Memo1.setPlainText(QString::fromLatin1(kUnreadable));
+    return;
+  }
+  QStringList lines;
+  for (const Barcode& barcode : barcodes) {
+    lines.append(memoTextOf(barcode.text));
+  }
+  Memo1.setPlainText(lines.join(QLatin1Char('\n')));
+  Image1.setPixmap(QPixmap::fromImage(withOutlines(FShownPicture, barcodes, Image1.size())));
 }
 
 void TForm1::guarded(const std::function<void()>& command) {

@@ -1,9 +1,11 @@
-// The main window: load or paste a picture, read its code, copy the text, open the update page.
+// The main window: load or paste a picture, read its codes, copy the text, open the update page.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,8 +16,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <tavoli/Barcode.h>
+#include <tavoli/ImageView.h>
+#include <tavoli/ReadBarcodes.h>
+#include <tavoli/ReaderOptions.h>
 
-#include "engine/MultiFormatReader.h"
 #include "engine/Platform/Bitmap.h"
 
 namespace tavoli::app {
@@ -46,11 +51,12 @@ struct TForm1Services {
   std::function<void(QWidget* owner, MessageKind kind, const QString& text)> showMessage;
   // Hands a web address to the default browser; true when a browser was started.
   std::function<bool(const QUrl& url)> openUrl;
-  // Makes the format readers of each scan.
-  TReaderFactory readerFactory = createCatalogueReader;
+  // Reads every symbol of a picture (the engine's readBarcodes).
+  std::function<std::vector<Barcode>(const ImageView& image, const ReaderOptions& options)>
+      readBarcodes = tavoli::readBarcodes;
 };
 
-// The real dialog, message box, browser and readers.
+// The real dialog, message box, browser and reader.
 [[nodiscard]] TForm1Services defaultServices();
 
 // The program's only window. The controls keep the names the form has always had and are public
@@ -106,13 +112,16 @@ class TForm1 final : public QWidget {
  private:
   void layOutControls();
   void showPicture(const Platform::TBitmap& bitmap);
-  // Scans `bitmap` with a fresh scan manager and puts the text or "Unreadable!" in the memo.
+  // Reads every symbol of `bitmap`, lists their texts in the memo, one per line, or
+  // "Unreadable!", and draws their outlines over the picture on show.
   void scanAndShow(const Platform::TBitmap& bitmap);
   // Runs a command, turning whatever it throws into an error message box.
   void guarded(const std::function<void()>& command);
   void showMessage(MessageKind kind, const QString& text);
 
   TForm1Services FServices;
+  // The picture on show without outlines, kept to draw the outlines of its scan on a copy.
+  QImage FShownPicture;
   QString FProductCode;
   QString FTitle;
 };

@@ -49,14 +49,16 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
       outcomes[i].reset();
     }
     anyFailed = anyFailed || outcome.failed();
-    anyUnread = anyUnread || (!outcome.failed() && !outcome.result);
+    anyUnread = anyUnread || (!outcome.failed() && outcome.barcodes.empty());
     if (options.json) {
       if (outcome.failed()) {
         err << outcome.file << ": " << outcome.error << '\n';
       }
-      out << toJson(outcome).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+      for (const nlohmann::json& line : toJsonLines(outcome)) {
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+      }
     } else {
-      printPlain(outcome, count > 1, out, err);
+      printPlain(outcome, count > 1, options.plainStyle, out, err);
     }
     out.flush();
   }

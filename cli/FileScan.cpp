@@ -3,35 +3,33 @@
 #include <exception>
 #include <new>
 
-#include "engine/ScanManager.h"
+#include <tavoli/ReadBarcodes.h>
+
+#include "imageio/BitmapView.h"
 #include "imageio/ImageLoader.h"
 
 namespace tavoli::cli {
 
 FileOutcome scanFile(const std::string& file, const ScanOptions& options,
                      std::istream& standardInput) {
-  FileOutcome outcome{file, nullptr, {}};
+  FileOutcome outcome{file, {}, {}};
   try {
     const imageio::LoadOptions loadOptions{options.maxPixels};
     const Platform::TBitmap bitmap = file == "-"
                                          ? imageio::readImageStream(standardInput, "-", loadOptions)
                                          : imageio::loadImageFile(file, loadOptions);
-    TScanManager manager(TBarcodeFormat::NONE, makeHints(options));
-    manager.setMaxPixels(options.maxPixels);
-    outcome.result = manager.Scan(bitmap);
+    outcome.barcodes = readBarcodes(imageio::viewOf(bitmap), makeReaderOptions(options));
   } catch (const imageio::EImageLoadError& error) {
     outcome.error = error.reason();
   } catch (const std::bad_alloc&) {
     outcome.error = "out of memory";
   } catch (const std::exception& error) {
-    // A reader's data error ("Format exception") is this file's failure, not the batch's.
+    // An option the reader cannot honour (an unknown character set) is this file's failure, not
+    // the batch's.
     outcome.error = *error.what() != '\0' ? error.what() : "unexpected error";
   }
-  if (outcome.error.empty() && outcome.result == nullptr) {
-    return outcome;
-  }
   if (outcome.failed()) {
-    outcome.result.reset();
+    outcome.barcodes.clear();
   }
   return outcome;
 }

@@ -1,26 +1,28 @@
-// Scanning one named picture: loading, decoding and catching what goes wrong.
+// Scanning one named picture: loading, reading every symbol and catching what goes wrong.
 #pragma once
 
 #include <istream>
-#include <memory>
 #include <string>
+#include <vector>
+
+#include <tavoli/Barcode.h>
 
 #include "cli/ScanOptions.h"
-#include "engine/ReadResult.h"
 
 namespace tavoli::cli {
 
-// The outcome for one file: a result, nothing found (both null), or an error text.
+// The outcome for one file: the symbols read (none when nothing was found), or an error text
+// and no symbols.
 struct FileOutcome {
   std::string file;
-  std::unique_ptr<TReadResult> result;
+  std::vector<Barcode> barcodes;
   std::string error;
 
   [[nodiscard]] bool failed() const noexcept { return !error.empty(); }
 };
 
-// Loads `file` ("-" reads `standardInput`) and scans it with a fresh scan manager. Never
-// throws: load errors and exceptions from the engine become the outcome's error.
+// Loads `file` ("-" reads `standardInput`) and reads its symbols. Never throws: load errors and
+// exceptions from the engine become the outcome's error.
 [[nodiscard]] FileOutcome scanFile(const std::string& file, const ScanOptions& options,
                                    std::istream& standardInput);
 

@@ -1,93 +1,217 @@
 #include "cli/Report.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <utility>
 
-#include "engine/BarcodeFormat.h"
-#include "engine/ResultMetaData.h"
-#include "engine/ResultMetadataType.h"
+#include <tavoli/BarcodeFormat.h>
 
 namespace tavoli::cli {
 namespace {
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void appendHex(std::uint8_t byte, std::string& out) {
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
 std::string toHex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (const std::uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
+    appendHex(byte, hex);
   }
   return hex;
 }
 
-nlohmann::json metadataValue(const IMetaData& value) {
-  if (const auto* text = dynamic_cast<const TStringMetadata*>(&value)) {
-    return text->Value();
+// The length of the well-formed UTF-8 sequence that starts at text[i] (a byte of 0x80 or more),
+// or 0 when it is not one: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&text](std::size_t at) {
+    return static_cast<std::uint8_t>(text[at]);
+  };
+  const std::uint8_t lead = byte(i);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
   }
-  if (const auto* number = dynamic_cast<const TIntegerMetadata*>(&value)) {
-    return number->Value();
+  if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
+    return 0;
   }
-  if (const auto* segments = dynamic_cast<const TByteSegmentsMetadata*>(&value)) {
-    nlohmann::json list = nlohmann::json::array();
-    if (segments->Value()) {
-      for (const auto& segment : *segments->Value()) {
-        list.push_back(toHex(segment));
-      }
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
+      return 0;
     }
-    return list;
   }
-  return nullptr;
+  return length;
+}
+
+nlohmann::json toJson(const Point& point) {
+  return {point.x, point.y};
+}
+
+nlohmann::json metadataOf(const Barcode& barcode) {
+  nlohmann::json metadata = nlohmann::json::object();
+  const auto text = [&metadata](const char* key, const std::string& value) {
+    if (!value.empty()) {
+      metadata[key] = value;
+    }
+  };
+  text("ERROR_CORRECTION_LEVEL", barcode.ecLevel);
+  // Upright symbols carried no orientation before the angle became a field of every symbol.
+  if (barcode.orientation != 0) {
+    metadata["ORIENTATION"] = barcode.orientation;
+  }
+  if (!barcode.byteSegments.empty()) {
+    nlohmann::json segments = nlohmann::json::array();
+    for (const auto& segment : barcode.byteSegments) {
+      segments.push_back(toHex(segment));
+    }
+    metadata["BYTE_SEGMENTS"] = std::move(segments);
+  }
+  text("UPC_EAN_EXTENSION", barcode.addOn);
+  text("ISSUE_NUMBER", barcode.issueNumber);
+  text("SUGGESTED_PRICE", barcode.suggestedPrice);
+  text("POSSIBLE_COUNTRY", barcode.possibleCountry);
+  if (const auto& append = barcode.structuredAppend) {
+    if (append->joinedParts.empty()) {
+      // The symbol's own indicator: its index in the high nibble, the count less one in the low.
+      metadata["STRUCTURED_APPEND_SEQUENCE"] = append->index * 16 + (append->count - 1);
+    } else {
+      metadata["STRUCTURED_APPEND_JOINED"] = append->joinedParts;
+    }
+    metadata["STRUCTURED_APPEND_PARITY"] = append->parity;
+  }
+  text("SYMBOLOGY_IDENTIFIER", barcode.symbologyIdentifier);
+  if (barcode.gs1) {
+    metadata["GS1"] = true;
+  }
+  return metadata;
+}
+
+nlohmann::json toJson(const std::string& file, const Barcode& barcode) {
+  nlohmann::json object;
+  object["file"] = file;
+  object["format"] = barcodeFormatName(barcode.format);
+  object["text"] = barcode.text;
+  object["rawBytes"] = toHex(barcode.bytes);
+  nlohmann::json points = nlohmann::json::array();
+  for (const Point& point : barcode.points) {
+    points.push_back(toJson(point));
+  }
+  object["points"] = std::move(points);
+  nlohmann::json position = nlohmann::json::array();
+  for (const Point& corner : barcode.position) {
+    position.push_back(toJson(corner));
+  }
+  object["position"] = std::move(position);
+  object["orientation"] = barcode.orientation;
+  object["metadata"] = metadataOf(barcode);
+  return object;
 }
 
 }  // namespace
 
-void printPlain(const FileOutcome& outcome, bool severalFiles, std::ostream& out,
+std::string escapeText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<std::uint8_t>(utf8[i]);
+    if (byte >= 0x80) {
+      const std::size_t length = utf8SequenceLength(utf8, i);
+      // U+0080–U+009F are C1 controls (CSI among them), which some terminals obey.
+      const bool control =
+          length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(utf8[i + 1]) <= 0x9F;
+      if (length == 0 || control) {
+        out += "\\x";
+        appendHex(byte, out);
+        ++i;
+      } else {
+        out.append(utf8.substr(i, length));
+        i += length;
+      }
+      continue;
+    }
+    switch (byte) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\x";
+          appendHex(byte, out);
+        } else {
+          out += static_cast<char>(byte);
+        }
+    }
+    ++i;
+  }
+  return out;
+}
+
+void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style, std::ostream& out,
                 std::ostream& err) {
   if (outcome.failed()) {
     err << outcome.file << ": " << outcome.error << '\n';
-  } else if (!outcome.result) {
+    return;
+  }
+  if (outcome.barcodes.empty()) {
     err << outcome.file << ": Unreadable!\n";
-  } else if (severalFiles) {
-    out << outcome.file << ": " << outcome.result->text() << '\n';
-  } else {
-    out << outcome.result->text() << '\n';
+    return;
+  }
+  for (const Barcode& barcode : outcome.barcodes) {
+    if (style == PlainStyle::Raw) {
+      out << barcode.text << '\n';
+      continue;
+    }
+    if (severalFiles) {
+      out << outcome.file << ": ";
+    }
+    out << barcodeFormatName(barcode.format) << ": " << escapeText(barcode.text) << '\n';
   }
 }
 
-nlohmann::json toJson(const FileOutcome& outcome) {
-  nlohmann::json object;
-  object["file"] = outcome.file;
-  if (outcome.failed()) {
-    object["error"] = outcome.error;
-    return object;
-  }
-  if (!outcome.result) {
-    object["text"] = nullptr;
-    return object;
-  }
-  const TReadResult& result = *outcome.result;
-  object["format"] = barcodeFormatName(result.format());
-  object["text"] = result.text();
-  object["rawBytes"] = toHex(result.rawBytes());
-  nlohmann::json points = nlohmann::json::array();
-  for (const IResultPointPtr& point : result.resultPoints()) {
-    if (point) {
-      points.push_back({point->x(), point->y()});
+std::vector<nlohmann::json> toJsonLines(const FileOutcome& outcome) {
+  std::vector<nlohmann::json> lines;
+  if (outcome.failed() || outcome.barcodes.empty()) {
+    nlohmann::json object;
+    object["file"] = outcome.file;
+    if (outcome.failed()) {
+      object["error"] = outcome.error;
+    } else {
+      object["text"] = nullptr;
     }
+    lines.push_back(std::move(object));
+    return lines;
   }
-  object["points"] = std::move(points);
-  nlohmann::json metadata = nlohmann::json::object();
-  if (const TResultMetaData* values = result.ResultMetaData()) {
-    for (const auto& [type, value] : *values) {
-      if (value) {
-        metadata[std::string(resultMetadataTypeName(type))] = metadataValue(*value);
-      }
-    }
+  lines.reserve(outcome.barcodes.size());
+  for (const Barcode& barcode : outcome.barcodes) {
+    lines.push_back(toJson(outcome.file, barcode));
   }
-  object["metadata"] = std::move(metadata);
-  return object;
+  return lines;
 }
 
 }  // namespace tavoli::cli

@@ -1,21 +1,34 @@
-// How tavoli-scan reports each file: plain text for people, JSON lines for scripts.
+// How tavoli-scan reports each file: plain lines for people, the exact bytes for scripts that
+// want the payload, JSON lines for scripts that want everything.
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/FileScan.h"
+#include "cli/ScanOptions.h"
 
 namespace tavoli::cli {
 
-// Plain form: the text alone for a single file, "FILE: TEXT" for several; "FILE: Unreadable!"
-// and "FILE: <error>" go to `err`.
-void printPlain(const FileOutcome& outcome, bool severalFiles, std::ostream& out,
+// `utf8` made safe to print on one terminal line: backslash, newline, carriage return and tab
+// become \\ \n \r \t; other C0 controls, DEL, the C1 controls (U+0080–U+009F) and bytes that are
+// not part of valid UTF-8 become \xNN (lower-case hex, one per byte). Every other character,
+// ASCII or not, is kept as it is.
+[[nodiscard]] std::string escapeText(std::string_view utf8);
+
+// Plain form, one line per symbol: "FORMAT: TEXT" (escaped), with "FILE: " in front when
+// `severalFiles`; in the raw style the text's exact bytes and a newline, nothing else.
+// "FILE: Unreadable!" and "FILE: <error>" go to `err`.
+void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style, std::ostream& out,
                 std::ostream& err);
 
-// One JSON object: file, format, text, rawBytes (hex), points, metadata; "text": null when
-// nothing was found; "error" when the file could not be read.
-[[nodiscard]] nlohmann::json toJson(const FileOutcome& outcome);
+// One JSON object per symbol, in the order read: file, format, text, rawBytes (hex), points,
+// position, orientation, metadata. A file with nothing found gives one object with "text": null,
+// one that could not be read one with "error".
+[[nodiscard]] std::vector<nlohmann::json> toJsonLines(const FileOutcome& outcome);
 
 }  // namespace tavoli::cli

@@ -2,19 +2,25 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/BarcodeFormat.h"
-#include "engine/DecodeHints.h"
+#include <tavoli/BarcodeFormat.h>
+#include <tavoli/ReaderOptions.h>
+
 #include "engine/Platform/Bitmap.h"
 
 namespace tavoli::cli {
 
+// How each symbol's text is printed without --json.
+enum class PlainStyle : std::uint8_t {
+  Escaped,  // "FORMAT: TEXT", control characters and invalid UTF-8 escaped
+  Raw,      // the text's exact bytes, nothing added but the newline
+};
+
 struct ScanOptions {
   std::vector<std::string> files;
-  std::vector<TBarcodeFormat> formats;
+  std::vector<BarcodeFormat> formats;
   bool tryHarder = false;
   bool pure = false;
   bool invert = false;
@@ -24,12 +30,15 @@ struct ScanOptions {
   bool gs1 = false;
   std::vector<int> allowedLengths;
   std::vector<int> eanExtensions;
+  // Symbols to read from each picture; 0 for all of them.
+  int maxSymbols = 0;
   bool json = false;
+  PlainStyle plainStyle = PlainStyle::Escaped;
   int jobs = 1;
   std::int64_t maxPixels = Platform::kDefaultMaxPixels;
 };
 
-// A fresh hint dictionary carrying the options; each scan gets its own.
-[[nodiscard]] std::unique_ptr<TDecodeHints> makeHints(const ScanOptions& options);
+// The reader's options for one picture of this run.
+[[nodiscard]] ReaderOptions makeReaderOptions(const ScanOptions& options);
 
 }  // namespace tavoli::cli

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <tavoli/BarcodeFormat.h>
 
 #include "cli/BatchRunner.h"
 #include "cli/ScanOptions.h"
-#include "engine/BarcodeFormat.h"
 
 namespace {
 
 constexpr const char* kVersion = "tavoli-scan 1.0.0";
 
 // Validates and converts the --format names (any case) after parsing.
-std::vector<tavoli::TBarcodeFormat> parseFormats(const std::vector<std::string>& names) {
-  std::vector<tavoli::TBarcodeFormat> formats;
+std::vector<tavoli::BarcodeFormat> parseFormats(const std::vector<std::string>& names) {
+  std::vector<tavoli::BarcodeFormat> formats;
   for (const std::string& name : names) {
     const auto format = tavoli::barcodeFormatFromName(name);
     if (!format) {
@@ -39,9 +39,12 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A and "
-      "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM).\n"
-      "Exit status: 0 every file decoded, 1 nothing found in some file, 2 usage error or a file "
-      "could not be read.",
+      "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM): every symbol in each picture.\n"
+      "Output: one line per symbol, FORMAT: TEXT (FILE: FORMAT: TEXT for several files), with "
+      "control characters escaped as \\n \\r \\t \\\\ \\xNN; \"FILE: Unreadable!\" on "
+      "standard error when a picture holds none.\n"
+      "Exit status: 0 every file gave a symbol, 1 nothing found in some file, 2 usage error or a "
+      "file could not be read.",
       "tavoli-scan"};
   app.set_version_flag("--version", kVersion);
   app.add_option("FILE", options.files, "picture files; - reads one picture from standard input")
@@ -63,7 +66,20 @@ int main(int argc, char** argv) {
                  "EAN/UPC add-on lengths to require, e.g. 2,5")
       ->delimiter(',')
       ->check(CLI::IsMember({2, 5}));
-  app.add_flag("--json", options.json, "one JSON object per file, one per line");
+  app.add_option("--max-symbols", options.maxSymbols,
+                 "read at most N symbols from each picture (default: all)")
+      ->check(CLI::PositiveNumber);
+  app.add_flag_callback(
+         "-1,--first", [&options] { options.maxSymbols = 1; },
+         "the first symbol only (--max-symbols 1)")
+      ->excludes("--max-symbols");
+  auto* json =
+      app.add_flag("--json", options.json,
+                   "one JSON object per symbol, one per line (a file with none: \"text\": null)");
+  app.add_flag_callback(
+         "--raw", [&options] { options.plainStyle = tavoli::cli::PlainStyle::Raw; },
+         "print each symbol's text exactly as read, unescaped and without the format, one per line")
+      ->excludes(json);
   app.add_option("-j,--jobs", options.jobs, "files scanned in parallel (default: cores)")
       ->check(CLI::PositiveNumber);
   app.add_option("--max-pixels", options.maxPixels,

@@ -3,12 +3,17 @@
 
 #include <ostream>
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QUrl>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QPoint& point, std::ostream* out) {
+  *out << '(' << point.x() << ", " << point.y() << ')';
 }
 
 inline void PrintTo(const QSize& size, std::ostream* out) {

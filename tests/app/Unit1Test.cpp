@@ -1,7 +1,9 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +23,8 @@
 
 #include "app/Appearance.h"
 #include "app/Settings.h"
-#include "engine/Exceptions.h"
-#include "engine/ReadResult.h"
+#include "app/SymbolOutlines.h"
 #include "tests/app/QtPrinters.h"
-#include "tests/support/FakeReader.h"
 
 namespace tavoli::app {
 namespace {
@@ -35,6 +35,8 @@ const QString kHelloText = QStringLiteral("Hello from Tavoli");
 const QString kPictureWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/png-rgb8.png");
 const QString kJpegWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/jpeg-baseline.jpg");
 const QString kGifWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/gif-plain.gif");
+// A QR Code beside a Data Matrix, over an EAN-13.
+const QString kSeveralSymbols = QStringLiteral(TAVOLI_FIXTURES_DIR "/cli/several-symbols.png");
 
 struct Message {
   MessageKind kind;
@@ -65,17 +67,34 @@ TForm1Services recordingServices(const std::shared_ptr<Desktop>& desktop) {
   return services;
 }
 
-// Every format reader finds `text` (or, with `fail` set, throws as a malformed symbol does).
-TReaderFactory readersAnswering(std::string text, std::shared_ptr<bool> fail = nullptr) {
-  auto decide = [text = std::move(text), fail](TBarcodeFormat format, TBinaryBitmap&,
-                                               TDecodeHints*) -> std::unique_ptr<TReadResult> {
+// A QR Code symbol holding `text`, outlined by the square from (left, top) of side `side`.
+Barcode symbol(std::string text, float left = 0.0f, float top = 0.0f, float side = 0.0f) {
+  Barcode barcode;
+  barcode.format = BarcodeFormat::QR_CODE;
+  barcode.text = std::move(text);
+  barcode.position = {Point{left, top}, Point{left + side, top}, Point{left + side, top + side},
+                      Point{left, top + side}};
+  return barcode;
+}
+
+// A reader that finds `barcodes` in any picture (or, with `fail` set, throws as a read does
+// when memory runs out).
+std::function<std::vector<Barcode>(const ImageView&, const ReaderOptions&)> readerFinding(
+    std::vector<Barcode> barcodes, std::shared_ptr<bool> fail = nullptr) {
+  return [barcodes = std::move(barcodes), fail](const ImageView&, const ReaderOptions&) {
     if (fail && *fail) {
-      throw EFormatException("Format exception");
+      throw std::invalid_argument("unknown character set");
     }
-    return std::make_unique<TReadResult>(text, std::vector<std::uint8_t>{},
-                                         std::vector<IResultPointPtr>{}, format);
+    return barcodes;
   };
-  return test::fakeFactory(std::make_shared<test::ReaderLog>(), decide);
+}
+
+bool isOutlineColour(QColor colour) {
+  return colour.red() > 180 && colour.green() < 110 && colour.blue() < 110;
+}
+
+QImage shownPicture(const TForm1& form) {
+  return form.Image1.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class TForm1Test : public ::testing::Test {
@@ -171,11 +190,62 @@ TEST_F(TForm1Test, LoadShowsTheDecodedTextOrUnreadable) {
     load(form, c.file);
     EXPECT_EQ(form.Memo1.toPlainText(), c.memo);
     EXPECT_EQ(form.Image1.pixmap().size(), QImage(c.file).size());
+    if (c.memo == QStringLiteral("Unreadable!")) {
+      // Nothing outlined: the picture is shown as it is.
+      EXPECT_TRUE(shownPicture(form) == QImage(c.file).convertToFormat(QImage::Format_RGB32));
+    }
     ASSERT_FALSE(desktop->filters.empty());
     EXPECT_EQ(desktop->filters.back(),
               QStringLiteral("图像文件(*.jpg;*.png;*.gif)|*.jpg;*.png;*.gif"));
     EXPECT_TRUE(desktop->messages.empty());
   }
+}
+
+TEST_F(TForm1Test, EverySymbolIsListedAndOutlined) {
+  TForm1Services services = recordingServices(desktop);
+  services.readBarcodes =
+      readerFinding({symbol("first", 20, 20, 50), symbol("second", 100, 90, 60)});
+  TForm1 form(std::move(services));
+  load(form, kHelloPicture);
+  EXPECT_EQ(form.Memo1.toPlainText(), QStringLiteral("first\nsecond"));
+  EXPECT_EQ(form.Memo1.blockCount(), 2);
+  click(form.Button5);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first\nsecond"));
+
+  const QImage shown = shownPicture(form);
+  const QImage original = QImage(kHelloPicture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), original.size());
+  // The middle of each edge of both outlines is drawn; the rest of the picture is untouched.
+  const QPoint onOutlines[] = {{45, 20},  {70, 45},   {45, 70},   {20, 45},
+                               {130, 90}, {160, 120}, {130, 150}, {100, 120}};
+  for (const QPoint point : onOutlines) {
+    SCOPED_TRACE(testing::PrintToString(point));
+    EXPECT_TRUE(isOutlineColour(shown.pixelColor(point)));
+  }
+  for (const QPoint point : {QPoint(45, 45), QPoint(130, 120), QPoint(5, 170), QPoint(85, 82)}) {
+    SCOPED_TRACE(testing::PrintToString(point));
+    EXPECT_EQ(shown.pixel(point), original.pixel(point));
+  }
+  EXPECT_TRUE(desktop->messages.empty());
+}
+
+TEST_F(TForm1Test, SymbolsOfARealPictureAreListed) {
+  TForm1 form(recordingServices(desktop));
+  load(form, kSeveralSymbols);
+  QStringList lines = form.Memo1.toPlainText().split(QLatin1Char('\n'));
+  lines.sort();
+  EXPECT_EQ(lines,
+            QStringList({QStringLiteral("5901234123457"), QStringLiteral("Data Matrix ECC 200"),
+                         QStringLiteral("Tavoli first")}));
+  // The file is grey, so every red pixel belongs to an outline.
+  const QImage shown = shownPicture(form);
+  int outlined = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      outlined += isOutlineColour(shown.pixelColor(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(outlined, 3 * 4 * 40);
 }
 
 TEST_F(TForm1Test, CancellingTheDialogChangesNothing) {
@@ -209,13 +279,13 @@ TEST_F(TForm1Test, LoadErrorIsShownAndTheWindowKeepsWorking) {
 TEST_F(TForm1Test, EngineErrorIsShownAndTheWindowKeepsWorking) {
   auto fail = std::make_shared<bool>(true);
   TForm1Services services = recordingServices(desktop);
-  services.readerFactory = readersAnswering("found", fail);
+  services.readBarcodes = readerFinding({symbol("found")}, fail);
   TForm1 form(std::move(services));
   form.Memo1.setPlainText(QStringLiteral("earlier result"));
   load(form, kPictureWithoutCode);
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(desktop->messages[0].text, QStringLiteral("Format exception"));
+  EXPECT_EQ(desktop->messages[0].text, QStringLiteral("unknown character set"));
   EXPECT_EQ(form.Memo1.toPlainText(), QStringLiteral("earlier result"));
   // The picture was loaded before the scan failed, so it stays on show.
   EXPECT_EQ(form.Image1.pixmap().size(), QImage(kPictureWithoutCode).size());
@@ -300,7 +370,7 @@ TEST_F(TForm1Test, CopyPutsExactlyTheMemoTextOnTheClipboard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TForm1Services services = recordingServices(desktop);
-    services.readerFactory = readersAnswering(c.decoded);
+    services.readBarcodes = readerFinding({symbol(c.decoded)});
     TForm1 form(std::move(services));
     load(form, kPictureWithoutCode);
     EXPECT_EQ(form.Memo1.blockCount(), c.lines);

@@ -1,5 +1,6 @@
 // Runs the real tavoli-scan binary and checks what scripts rely on: exit status, which stream
 // carries what, JSON lines in argument order, standard input.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -77,6 +78,24 @@ const std::string kPicture = TAVOLI_EXAMPLES_DIR "/code128.png";
 const std::string kCorrupt = kFixtures + "/cli/corrupt.png";
 const std::string kMissing = kFixtures + "/cli/no-such-file.png";
 const std::string kText = kFixtures + "/cli/not-a-picture.txt";
+const std::string kBlank = kFixtures + "/cli/blank.pgm";
+// A QR Code beside a Data Matrix, over an EAN-13.
+const std::string kSeveral = kFixtures + "/cli/several-symbols.png";
+const std::vector<std::string> kSeveralLines = {"DATA_MATRIX: Data Matrix ECC 200",
+                                                "EAN_13: 5901234123457", "QR_CODE: Tavoli first"};
+// A QR Code whose text holds a line feed, a tab, an escape sequence and a backslash.
+const std::string kControls = kFixtures + "/cli/control-characters.png";
+const std::string kControlsText = R"(line one\nline two\t\x1b[31mred\\)";
+
+std::vector<std::string> sortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 TEST(TavoliScan, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -86,6 +105,9 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
       {"--jobs", "0", kPicture},
       {"--ean-extensions", "3", kPicture},
       {"-", "-"},
+      {"--max-symbols", "0", kPicture},
+      {"--max-symbols", "two", kPicture},
+      {"--json", "--raw", kPicture},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -98,7 +120,9 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
 TEST(TavoliScan, HelpAndVersionExitZero) {
   const ScanRun help = scan({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--max-pixels"), std::string::npos);
+  for (const char* option : {"--max-pixels", "--max-symbols", "--first", "--raw"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   const ScanRun version = scan({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("tavoli-scan"), std::string::npos);
@@ -148,7 +172,7 @@ TEST(TavoliScan, JsonLinesKeepArgumentOrderUnderParallelJobs) {
 }
 
 TEST(TavoliScan, NothingFoundIsExitOneWithNullText) {
-  const std::string blank = TAVOLI_FIXTURES_DIR "/cli/blank.pgm";
+  const std::string& blank = kBlank;
   const ScanRun plain = scan({blank});
   EXPECT_EQ(plain.status, 1);
   EXPECT_EQ(plain.err, blank + ": Unreadable!\n");
@@ -163,8 +187,7 @@ TEST(TavoliScan, NothingFoundIsExitOneWithNullText) {
 }
 
 TEST(TavoliScan, StandardInputIsNamedDash) {
-  const std::string blank = TAVOLI_FIXTURES_DIR "/cli/blank.pgm";
-  const ScanRun run = scan({"--json", "-"}, blank);
+  const ScanRun run = scan({"--json", "-"}, kBlank);
   EXPECT_EQ(run.status, 1);
   const auto lines = jsonLines(run.out);
   ASSERT_EQ(lines.size(), 1u);
@@ -179,6 +202,97 @@ TEST(TavoliScan, MaxPixelsRefusesLargePictures) {
   const ScanRun run = scan({"--max-pixels", "100", kPicture});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("exceeds"), std::string::npos) << run.err;
+}
+
+TEST(TavoliScan, PlainOutputGivesEverySymbolWithItsFormat) {
+  const ScanRun one = scan({kSeveral});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(sortedLines(one.out), kSeveralLines);
+  EXPECT_TRUE(one.err.empty()) << one.err;
+
+  // With several files every line names its file, and a file's lines stay together.
+  const ScanRun two = scan({"--jobs", "2", kSeveral, kBlank, kPicture});
+  EXPECT_EQ(two.status, 1);
+  std::vector<std::string> expected;
+  for (const std::string& line : kSeveralLines) {
+    expected.push_back(kSeveral + ": " + line);
+  }
+  const std::string last = kPicture + ": CODE_128: TAVOLI-128";
+  EXPECT_EQ(two.out.substr(two.out.size() - last.size() - 1), last + "\n");
+  EXPECT_EQ(sortedLines(two.out.substr(0, two.out.size() - last.size() - 1)), expected);
+  EXPECT_EQ(two.err, kBlank + ": Unreadable!\n");
+}
+
+TEST(TavoliScan, JsonGivesAnObjectPerSymbolWithItsOutline) {
+  const ScanRun run = scan({"--json", kSeveral, kBlank});
+  EXPECT_EQ(run.status, 1);
+  const auto lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  std::vector<std::string> read;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& line = lines[i];
+    EXPECT_EQ(line["file"], kSeveral);
+    read.push_back(line["format"].get<std::string>() + ": " + line["text"].get<std::string>());
+    EXPECT_TRUE(line["rawBytes"].is_string());
+    EXPECT_FALSE(line["points"].empty());
+    EXPECT_TRUE(line["orientation"].is_number_integer());
+    EXPECT_TRUE(line["metadata"].is_object());
+    // Four corners inside the picture (282 x 260), around a symbol of some size.
+    const nlohmann::json& position = line["position"];
+    ASSERT_EQ(position.size(), 4u);
+    double minX = 1e9;
+    double maxX = -1e9;
+    for (const nlohmann::json& corner : position) {
+      ASSERT_EQ(corner.size(), 2u);
+      EXPECT_GE(corner[0].get<double>(), -1.0);
+      EXPECT_LE(corner[0].get<double>(), 283.0);
+      EXPECT_GE(corner[1].get<double>(), -1.0);
+      EXPECT_LE(corner[1].get<double>(), 261.0);
+      minX = std::min(minX, corner[0].get<double>());
+      maxX = std::max(maxX, corner[0].get<double>());
+    }
+    EXPECT_GT(maxX - minX, 50.0);
+  }
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, kSeveralLines);
+  EXPECT_EQ(lines[3]["file"], kBlank);
+  EXPECT_TRUE(lines[3]["text"].is_null());
+}
+
+TEST(TavoliScan, MaxSymbolsAndFirstLimitEachPicture) {
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t lines;
+  };
+
+  const Case cases[] = {
+      {{}, 3},     {{"--max-symbols", "2"}, 2}, {{"--max-symbols", "5"}, 3}, {{"--first"}, 1},
+      {{"-1"}, 1}, {{"-1", "--json"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = c.options;
+    args.push_back(kSeveral);
+    const ScanRun run = scan(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(sortedLines(run.out).size(), c.lines) << run.out;
+  }
+}
+
+TEST(TavoliScan, ControlCharactersAreEscapedUnlessRaw) {
+  const ScanRun plain = scan({kControls});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, "QR_CODE: " + kControlsText + "\n");
+
+  const ScanRun raw = scan({"--raw", kControls});
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.out, "line one\nline two\t\x1b[31mred\\\n");
+
+  const ScanRun json = scan({"--json", kControls});
+  const auto lines = jsonLines(json.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["text"], "line one\nline two\t\x1b[31mred\\");
 }
 
 }  // namespace

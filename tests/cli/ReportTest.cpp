@@ -1,72 +1,164 @@
 #include "cli/Report.h"
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/ResultPointImplementation.h"
-
 namespace tavoli::cli {
 namespace {
 
-FileOutcome decoded(std::string file, std::string text) {
-  auto result = std::make_unique<TReadResult>(
-      std::move(text), std::vector<std::uint8_t>{0x40, 0xAB, 0x0F},
-      std::vector<IResultPointPtr>{TResultPointHelpers::CreateResultPoint(1.5f, 2.0f),
-                                   TResultPointHelpers::CreateResultPoint(10.0f, -3.25f)},
-      TBarcodeFormat::QR_CODE);
-  auto segments = std::make_shared<TByteSegments>();
-  segments->Add({0xC3, 0xA9});
-  result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                      TResultMetaData::CreateStringMetadata("M"));
-  result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
-                      TResultMetaData::CreateIntegerMetadata(17));
-  result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                      TResultMetaData::CreateByteSegmentsMetadata(segments));
-  return {std::move(file), std::move(result), {}};
+Barcode qrCode(std::string text) {
+  Barcode barcode;
+  barcode.format = BarcodeFormat::QR_CODE;
+  barcode.text = std::move(text);
+  barcode.bytes = {0x40, 0xAB, 0x0F};
+  barcode.points = {{1.5f, 2.0f}, {10.0f, -3.25f}};
+  barcode.position = {Point{0.0f, 0.0f}, Point{20.0f, 1.0f}, Point{19.0f, 21.0f},
+                      Point{-1.0f, 20.0f}};
+  barcode.orientation = 3;
+  barcode.ecLevel = "M";
+  barcode.byteSegments = {{0xC3, 0xA9}};
+  barcode.symbologyIdentifier = "]Q1";
+  barcode.structuredAppend = StructuredAppend{1, 2, 0x5A, {}};
+  return barcode;
 }
 
-TEST(Report, JsonCarriesEveryPartOfAResult) {
-  const nlohmann::json json = toJson(decoded("a.png", "line 1\r\nline 2 #13#10 ü"));
-  EXPECT_EQ(json, nlohmann::json::parse(R"({
-    "file": "a.png", "format": "QR_CODE", "text": "line 1\r\nline 2 #13#10 ü",
-    "rawBytes": "40ab0f", "points": [[1.5, 2.0], [10.0, -3.25]],
-    "metadata": {"BYTE_SEGMENTS": ["c3a9"], "ERROR_CORRECTION_LEVEL": "M",
-                 "STRUCTURED_APPEND_SEQUENCE": 17}})"));
+Barcode ean13(std::string text) {
+  Barcode barcode;
+  barcode.format = BarcodeFormat::EAN_13;
+  barcode.text = std::move(text);
+  return barcode;
+}
+
+TEST(Report, JsonGivesEveryPartOfEachSymbolInReadOrder) {
+  const FileOutcome outcome{"a.png", {qrCode("line 1\r\nline 2 ü"), ean13("5901234123457")}, {}};
+  const std::vector<nlohmann::json> lines = toJsonLines(outcome);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], nlohmann::json::parse(R"({
+    "file": "a.png", "format": "QR_CODE", "text": "line 1\r\nline 2 ü", "rawBytes": "40ab0f",
+    "points": [[1.5, 2.0], [10.0, -3.25]], "position": [[0, 0], [20, 1], [19, 21], [-1, 20]],
+    "orientation": 3,
+    "metadata": {"BYTE_SEGMENTS": ["c3a9"], "ERROR_CORRECTION_LEVEL": "M", "ORIENTATION": 3,
+                 "STRUCTURED_APPEND_SEQUENCE": 17, "STRUCTURED_APPEND_PARITY": 90,
+                 "SYMBOLOGY_IDENTIFIER": "]Q1"}})"));
+  // An upright symbol with no metadata still has every key, and an empty metadata object.
+  EXPECT_EQ(lines[1], nlohmann::json::parse(R"({
+    "file": "a.png", "format": "EAN_13", "text": "5901234123457", "rawBytes": "", "points": [],
+    "position": [[0, 0], [0, 0], [0, 0], [0, 0]], "orientation": 0, "metadata": {}})"));
+}
+
+TEST(Report, JsonMetadataComesFromTheTypedFields) {
+  Barcode addOn = ean13("5901234123457");
+  addOn.addOn = "12";
+  addOn.issueNumber = "12";
+  addOn.possibleCountry = "PL";
+  Barcode price = ean13("5901234123457");
+  price.addOn = "52495";
+  price.suggestedPrice = "$24.95";
+  price.gs1 = true;
+  Barcode joined = qrCode("whole message");
+  joined.structuredAppend = StructuredAppend{0, 3, 7, {0, 1, 2}};
+  joined.orientation = 0;
+  joined.byteSegments.clear();
+
+  struct Case {
+    const char* name;
+    Barcode barcode;
+    const char* metadata;
+  };
+
+  const Case cases[] = {
+      {"issue number", addOn,
+       R"({"UPC_EAN_EXTENSION": "12", "ISSUE_NUMBER": "12", "POSSIBLE_COUNTRY": "PL"})"},
+      {"price and GS1", price,
+       R"({"UPC_EAN_EXTENSION": "52495", "SUGGESTED_PRICE": "$24.95", "GS1": true})"},
+      {"joined sequence", joined,
+       R"({"ERROR_CORRECTION_LEVEL": "M", "STRUCTURED_APPEND_JOINED": [0, 1, 2],
+           "STRUCTURED_APPEND_PARITY": 7, "SYMBOLOGY_IDENTIFIER": "]Q1"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = toJsonLines(FileOutcome{"a.png", {c.barcode}, {}});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["metadata"], nlohmann::json::parse(c.metadata));
+  }
 }
 
 TEST(Report, JsonForNothingFoundAndErrors) {
-  EXPECT_EQ(toJson(FileOutcome{"b.png", nullptr, {}}),
-            nlohmann::json::parse(R"({"file": "b.png", "text": null})"));
-  EXPECT_EQ(toJson(FileOutcome{"c.png", nullptr, "truncated PNG data"}),
-            nlohmann::json::parse(R"({"file": "c.png", "error": "truncated PNG data"})"));
+  EXPECT_EQ(toJsonLines(FileOutcome{"b.png", {}, {}}),
+            std::vector{nlohmann::json::parse(R"({"file": "b.png", "text": null})")});
+  EXPECT_EQ(
+      toJsonLines(FileOutcome{"c.png", {}, "truncated PNG data"}),
+      std::vector{nlohmann::json::parse(R"({"file": "c.png", "error": "truncated PNG data"})")});
 }
 
-TEST(Report, PlainOutputNamesFilesOnlyInBatches) {
+TEST(Report, PlainOutputGivesALinePerSymbolWithItsFormat) {
   struct Case {
-    std::string name;
+    const char* name;
     FileOutcome outcome;
     bool several;
+    PlainStyle style;
     std::string out;
     std::string err;
   };
 
-  Case cases[] = {
-      {"single", decoded("a.png", "hello"), false, "hello\n", ""},
-      {"several", decoded("a.png", "hello"), true, "a.png: hello\n", ""},
-      {"unreadable", {"b.png", nullptr, {}}, false, "", "b.png: Unreadable!\n"},
-      {"error", {"c.png", nullptr, "not a picture"}, true, "", "c.png: not a picture\n"},
+  const FileOutcome two{"a.png", {qrCode("hello"), ean13("5901234123457")}, {}};
+  const FileOutcome controls{"a.png", {qrCode("one\ntwo\x1b[2J")}, {}};
+  const Case cases[] = {
+      {"single file", two, false, PlainStyle::Escaped, "QR_CODE: hello\nEAN_13: 5901234123457\n",
+       ""},
+      {"several files", two, true, PlainStyle::Escaped,
+       "a.png: QR_CODE: hello\na.png: EAN_13: 5901234123457\n", ""},
+      {"escaped", controls, false, PlainStyle::Escaped, "QR_CODE: one\\ntwo\\x1b[2J\n", ""},
+      {"raw", controls, true, PlainStyle::Raw, "one\ntwo\x1b[2J\n", ""},
+      {"unreadable", {"b.png", {}, {}}, false, PlainStyle::Escaped, "", "b.png: Unreadable!\n"},
+      {"unreadable raw", {"b.png", {}, {}}, false, PlainStyle::Raw, "", "b.png: Unreadable!\n"},
+      {"error",
+       {"c.png", {}, "not a picture"},
+       true,
+       PlainStyle::Raw,
+       "",
+       "c.png: not a picture\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
     std::ostringstream err;
-    printPlain(c.outcome, c.several, out, err);
+    printPlain(c.outcome, c.several, c.style, out, err);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
+  }
+}
+
+TEST(Report, EscapingKeepsATextOnOneHarmlessLine) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view escaped;
+  };
+
+  const Case cases[] = {
+      {"printable ASCII", "A-z 0~9 \"quoted\"", "A-z 0~9 \"quoted\""},
+      {"named escapes", "a\nb\rc\td\\e", "a\\nb\\rc\\td\\\\e"},
+      {"other C0 and DEL", std::string_view("\x00\x01\x1b[31m\x1f\x7f", 9),
+       "\\x00\\x01\\x1b[31m\\x1f\\x7f"},
+      {"valid UTF-8 kept", "\xC3\xBC \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80 \xEF\xBF\xBD",
+       "\xC3\xBC \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80 \xEF\xBF\xBD"},
+      {"C1 controls",
+       "\xC2\x9B"
+       "2J\xC2\x85|\xC2\xA0",
+       "\\xc2\\x9b2J\\xc2\\x85|\xC2\xA0"},
+      {"lone continuation and bad leads", "\x80 \xC0\xAF \xFF", "\\x80 \\xc0\\xaf \\xff"},
+      {"overlong and surrogate", "\xE0\x80\xAF \xED\xA0\x80", "\\xe0\\x80\\xaf \\xed\\xa0\\x80"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"truncated at the end", "ok\xE4\xBD", "ok\\xe4\\xbd"},
+      {"truncated before ASCII", "\xE4\xBD\n", "\\xe4\\xbd\\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escapeText(c.text), c.escaped);
   }
 }
 
