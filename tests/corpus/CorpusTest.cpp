@@ -16,6 +16,7 @@
 #include "engine/ResultMetaData.h"
 #include "engine/ScanManager.h"
 #include "imageio/ImageLoader.h"
+#include "tests/support/ManifestText.h"
 
 namespace tavoli {
 namespace {
@@ -31,45 +32,6 @@ struct CorpusCase {
 // Keeps failure messages readable instead of a byte dump of the parameter.
 void PrintTo(const CorpusCase& c, std::ostream* out) {
   *out << c.file.string();
-}
-
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    switch (next) {
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'x':
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-        break;
-      default:
-        out += next;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
 std::vector<CorpusCase> loadCorpus() {
@@ -89,7 +51,7 @@ std::vector<CorpusCase> loadCorpus() {
       if (line.empty() || line[0] == '#') {
         continue;
       }
-      auto fields = split(line, '\t');
+      auto fields = test::splitManifestLine(line, '\t');
       fields.resize(4);
       std::string name = folder + "_" + fields[0];
       std::replace_if(
@@ -102,8 +64,8 @@ std::vector<CorpusCase> loadCorpus() {
            ++n) {
         name = base + "_" + std::to_string(n);
       }
-      cases.push_back(
-          {name, manifest.parent_path() / fields[0], fields[1], unescape(fields[2]), fields[3]});
+      cases.push_back({name, manifest.parent_path() / fields[0], fields[1],
+                       test::unescapeManifestText(fields[2]), fields[3]});
     }
   }
   return cases;
@@ -116,12 +78,12 @@ std::unique_ptr<TDecodeHints> hintsFor(const std::string& options,
   std::vector<TBarcodeFormat> formats;
   const auto integers = [](const std::string& list) {
     std::vector<int> values;
-    for (const std::string& value : split(list, '/')) {
+    for (const std::string& value : test::splitManifestLine(list, '/')) {
       values.push_back(std::stoi(value));
     }
     return values;
   };
-  for (const std::string& option : split(options, ',')) {
+  for (const std::string& option : test::splitManifestLine(options, ',')) {
     const auto equals = option.find('=');
     const std::string key = option.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);

@@ -20,6 +20,7 @@
 
 #include "imageio/ImageLoader.h"
 #include "tavoli/ReadBarcodes.h"
+#include "tests/support/ManifestText.h"
 
 namespace tavoli {
 namespace {
@@ -42,59 +43,19 @@ void PrintTo(const Sheet& sheet, std::ostream* out) {
   *out << sheet.file.filename().string();
 }
 
-// The escapes of every fixture manifest: \\ \t \n \r \xNN.
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    switch (next) {
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'x':
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-        break;
-      default:
-        out += next;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 // "x,y x,y x,y x,y", or "-" for none.
 std::optional<Quadrilateral> parseOutline(const std::string& text) {
   if (text == "-") {
     return std::nullopt;
   }
-  const auto corners = split(text, ' ');
+  const auto corners = test::splitManifestLine(text, ' ');
   if (corners.size() != 4) {
     ADD_FAILURE() << "outline without four corners: " << text;
     return std::nullopt;
   }
   Quadrilateral outline{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto xy = split(corners[i], ',');
+    const auto xy = test::splitManifestLine(corners[i], ',');
     outline[i] = {std::stof(xy.at(0)), std::stof(xy.at(1))};
   }
   return outline;
@@ -108,7 +69,7 @@ std::vector<Sheet> loadSheets() {
     if (line.empty() || line[0] == '#') {
       continue;
     }
-    auto fields = split(line, '\t');
+    auto fields = test::splitManifestLine(line, '\t');
     fields.resize(5);
     Sheet& sheet = sheets[fields[0]];
     if (sheet.name.empty()) {
@@ -118,7 +79,8 @@ std::vector<Sheet> loadSheets() {
           sheet.name.begin(), sheet.name.end(),
           [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     }
-    sheet.symbols.push_back({fields[1], unescape(fields[2]), parseOutline(fields[3]), fields[4]});
+    sheet.symbols.push_back(
+        {fields[1], test::unescapeManifestText(fields[2]), parseOutline(fields[3]), fields[4]});
   }
   std::vector<Sheet> list;
   for (auto& [file, sheet] : sheets) {

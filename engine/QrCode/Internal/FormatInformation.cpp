@@ -6,20 +6,6 @@
 namespace tavoli::QrCode::Internal {
 namespace {
 
-constexpr int kFormatInfoMask = 0x5412;
-
-// The BCH (15, 5) code word of ISO/IEC 18004 §7.9.1: the 5 data bits followed by the remainder
-// of data · x^10 divided by the generator x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 (0x537).
-constexpr int formatCodeWord(int data) {
-  int remainder = data << 10;
-  for (int bit = 14; bit >= 10; --bit) {
-    if ((remainder >> bit) & 1) {
-      remainder ^= 0x537 << (bit - 10);
-    }
-  }
-  return (data << 10) | remainder;
-}
-
 struct TFormatEntry {
   int maskedWord;
   int data;

@@ -9,19 +9,6 @@
 namespace tavoli::QrCode::Internal {
 namespace {
 
-constexpr int kFormatInfoMask = 0x5412;
-
-// The 15-bit code word of 5 format data bits (the BCH (15, 5) code, generator 0x537).
-constexpr int formatCodeWord(int data) {
-  int remainder = data << 10;
-  for (int bit = 14; bit >= 10; --bit) {
-    if ((remainder >> bit) & 1) {
-      remainder ^= 0x537 << (bit - 10);
-    }
-  }
-  return (data << 10) | remainder;
-}
-
 // The words a printed copy may hold: masked as it should be, and unmasked as some writers
 // leave it (the decoder reads both).
 constexpr std::array<int, 64> kFormatWords = [] {
