@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,19 +168,37 @@ inline void fuzzGif(std::span<const std::uint8_t> data) {
 
 // --- the whole scan --------------------------------------------------------------------------
 
-// Option byte of the scan input: bits 0-1 formats (all, QR only, Data Matrix only, linear only),
-// bit 2 TRY_HARDER, bit 3 PURE_BARCODE, bit 4 ENABLE_INVERSION.
-inline void fuzzScan(std::span<const std::uint8_t> data) {
+// A scan input: a picture's width and height, its option byte and its luminance bytes row by row
+// (the last row may be short); nullopt when no pixel is given.
+struct TScanInput {
+  int width;
+  int height;
+  std::uint8_t options;
+  std::span<const std::uint8_t> luminance;
+};
+
+[[nodiscard]] inline std::optional<TScanInput> scanInput(std::span<const std::uint8_t> data) {
   TInputReader in(data);
   const int width = 1 + in.u16() % kScanMaxSide;
   const std::uint8_t options = in.byte();
   const std::span<const std::uint8_t> luminance = in.rest();
   if (luminance.empty()) {
-    return;
+    return std::nullopt;
   }
   const std::size_t rows =
       (luminance.size() + static_cast<std::size_t>(width) - 1) / static_cast<std::size_t>(width);
-  const int height = static_cast<int>(std::min<std::size_t>(rows, kScanMaxSide));
+  return TScanInput{width, static_cast<int>(std::min<std::size_t>(rows, kScanMaxSide)), options,
+                    luminance};
+}
+
+// Option byte of the scan input: bits 0-1 formats (all, QR only, Data Matrix only, linear only),
+// bit 2 TRY_HARDER, bit 3 PURE_BARCODE, bit 4 ENABLE_INVERSION.
+inline void fuzzScan(std::span<const std::uint8_t> data) {
+  const std::optional<TScanInput> input = scanInput(data);
+  if (!input) {
+    return;
+  }
+  const auto [width, height, options, luminance] = *input;
 
   Platform::TBitmap bitmap(width, height);
   const std::span<std::uint8_t> pixels = bitmap.pixels();
@@ -253,16 +272,11 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
 // The public entry point on the same pictures as fuzzScan, in the layouts callers hand it.
 // Nothing may escape it for a picture, and what it reports must be well formed.
 inline void fuzzRead(std::span<const std::uint8_t> data) {
-  TInputReader in(data);
-  const int width = 1 + in.u16() % kScanMaxSide;
-  const std::uint8_t options = in.byte();
-  const std::span<const std::uint8_t> luminance = in.rest();
-  if (luminance.empty()) {
+  const std::optional<TScanInput> input = scanInput(data);
+  if (!input) {
     return;
   }
-  const std::size_t rows =
-      (luminance.size() + static_cast<std::size_t>(width) - 1) / static_cast<std::size_t>(width);
-  const int height = static_cast<int>(std::min<std::size_t>(rows, kScanMaxSide));
+  const auto [width, height, options, luminance] = *input;
 
   const int layout = (options >> 5) & 3;
   const PixelFormat format = layout == 2   ? PixelFormat::RGB
