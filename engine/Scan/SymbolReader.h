@@ -17,7 +17,7 @@ class TBinaryBitmap;
 
 namespace tavoli::Scan {
 
-// One symbol a reader found: the spec reader's result (text, bytes, reference points, format,
+// One symbol a reader found: the format reader's result (text, bytes, reference points, format,
 // metadata) and the symbol's outline in the picture the reader was given, clockwise from the
 // symbol's own top-left.
 struct TFoundSymbol {
