@@ -9,6 +9,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
+#include "engine/Scan/Outline.h"
 
 namespace tavoli::Datamatrix {
 namespace {
@@ -32,10 +33,6 @@ Quadrilateral toPosition(const Internal::TOutlineCorners& corners) {
           point(corners.bottomLeft)};
 }
 
-Point centreOf(const Quadrilateral& q) {
-  return {(q[0].x + q[1].x + q[2].x + q[3].x) / 4.0f, (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0f};
-}
-
 bool insideBox(const Internal::TSymbolCandidate& patch, float x, float y) {
   const auto left = static_cast<float>(patch.x) - static_cast<float>(patch.width) / 2.0f;
   const auto top = static_cast<float>(patch.y) - static_cast<float>(patch.height) / 2.0f;
@@ -56,22 +53,17 @@ void addNeighbours(const Quadrilateral& outline, int columns,
   const float vy = ((outline[3].y - outline[0].y) + (outline[2].y - outline[1].y)) / 2.0f;
   const float across = std::hypot(ux, uy);
   const float down = std::hypot(vx, vy);
-  float left = outline[0].x;
-  float right = outline[0].x;
-  float top = outline[0].y;
-  float bottom = outline[0].y;
-  for (const Point& p : outline) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
+  const Quadrilateral box = Scan::boundingOutline({outline});
+  const float left = box[0].x;
+  const float top = box[0].y;
+  const float right = box[2].x;
+  const float bottom = box[2].y;
   // Only a symbol that fits the picture has neighbours in it (and sizes that fit an int).
   const auto reach = static_cast<float>(width + height);
   if (!(across <= reach && down <= reach && right - left <= reach && bottom - top <= reach)) {
     return;
   }
-  const Point centre = centreOf(outline);
+  const Point centre = Scan::outlineCentre(outline);
   constexpr std::array<std::pair<int, int>, 8> kSteps{
       {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
   for (const auto& [i, j] : kSteps) {
@@ -117,7 +109,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   // Keeps a symbol unless it was read before (from another start, or in `done`); true if kept.
   const auto keep = [&](TDataMatrixReader::TLocatedSymbol& symbol) {
     const Quadrilateral outline = toPosition(symbol.corners);
-    const Point centre = centreOf(outline);
+    const Point centre = Scan::outlineCentre(outline);
     const bool finite = std::all_of(outline.begin(), outline.end(), [](const Point& p) {
       return std::isfinite(p.x) && std::isfinite(p.y);
     });

@@ -7,7 +7,6 @@
 #include "engine/OneD/OneDReader.h"
 #include "engine/OneD/OneDSymbolReader.h"
 #include "engine/QrCode/QRCodeSymbolReader.h"
-#include "engine/Scan/FirstSymbolReader.h"
 
 namespace tavoli::Scan {
 namespace {
@@ -33,15 +32,10 @@ std::unique_ptr<ISymbolReader> createCatalogueSymbolReader(TBarcodeFormat format
   if (format == TBarcodeFormat::QR_CODE) {
     return std::make_unique<QrCode::TQRCodeSymbolReader>();
   }
-  std::unique_ptr<IReader> reader = createCatalogueReader(format, hints);
-  if (!reader) {
-    return nullptr;
-  }
   // The linear readers share one whole-picture row scan; each brings its own row decoder.
-  if (std::unique_ptr<OneD::TOneDReader> rowReader = ownedAs<OneD::TOneDReader>(reader)) {
-    return std::make_unique<OneD::TOneDSymbolReader>(std::move(rowReader));
-  }
-  return std::make_unique<TFirstSymbolReader>(std::move(reader), hints);
+  std::unique_ptr<IReader> reader = createCatalogueReader(format, hints);
+  std::unique_ptr<OneD::TOneDReader> rowReader = ownedAs<OneD::TOneDReader>(reader);
+  return rowReader ? std::make_unique<OneD::TOneDSymbolReader>(std::move(rowReader)) : nullptr;
 }
 
 }  // namespace tavoli::Scan
