@@ -130,7 +130,7 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
   const std::optional<TDecodeHints> mirroredHints = TOneDReader::hintsWithoutCallback(hints);
   const TDecodeHints* hintsForMirrored = mirroredHints ? &*mirroredHints : hints;
 
-  FGroups.reset(FReader->needsSecondRow());
+  FGroups.reset(FReader->needsSecondRow(), height >> 1);
   const auto enough = [this, limit] {
     return limit != 0 && FGroups.found().size() >= limit;
   };

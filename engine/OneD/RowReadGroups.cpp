@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -33,12 +35,12 @@ std::pair<int, int> pixelSpan(float left, float right, int size) noexcept {
   return {static_cast<int>(from), static_cast<int>(to)};
 }
 
-// Whether `row` shows over [from, to] the bars `read` showed there, give or take a pixel or two of
+// Whether `row` shows over [from, to] the bars `read` showed there, give or take a few pixels of
 // tilt: a row the reader could not read through blur or a print defect still does, the human-
 // readable text under a label and the gap before the next label do not, even where they change
 // colour as often.
 bool sameBars(const Common::TBitArray& row, const Common::TBitArray& read, int from, int to) {
-  constexpr int kMaxShift = 2;
+  constexpr int kMaxShift = 4;
   if (read.Size() != row.Size() || from > to) {
     return false;
   }
@@ -52,8 +54,8 @@ bool sameBars(const Common::TBitArray& row, const Common::TBitArray& read, int f
     }
     best = std::min(best, differing);
   }
-  // A quarter of the pixels: bars one pixel narrower or wider on each edge still agree.
-  return 4 * best <= to - from + 1;
+  // A third of the pixels: photographed bars blur and drift by a few pixels between rows.
+  return 3 * best <= to - from + 1;
 }
 
 }  // namespace
@@ -157,8 +159,9 @@ void clearPixels(Common::TBitArray& row, int from, int to) noexcept {
   bits[lastWord] &= ~wordMask(0, to & 31);
 }
 
-void TRowReadGroups::reset(bool needsSecondRow) {
+void TRowReadGroups::reset(bool needsSecondRow, int middleRow) {
   FNeedsSecondRow = needsSecondRow;
+  FMiddleRow = middleRow;
   FOpen.clear();
   FFound.clear();
 }
@@ -197,7 +200,9 @@ void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
   group->mirroredVotes += mirrored ? 1 : -1;
   group->readOnThisRow = true;
 
+  const int fromMiddle = std::abs(read.row - FMiddleRow);
   if (read.more.empty()) {
+    group->plainFromMiddle = std::min(group->plainFromMiddle, fromMiddle);
     if (!group->plain) {
       group->plain = std::move(read.result);
     }
@@ -206,11 +211,12 @@ void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
   for (TShown& shown : group->shown) {
     if (shown.more == read.more) {
       ++shown.rows;
+      shown.fromMiddle = std::min(shown.fromMiddle, fromMiddle);
       return;
     }
   }
   if (group->shown.size() < kMaxShown) {
-    group->shown.push_back({std::move(read.more), 1, std::move(read.result)});
+    group->shown.push_back({std::move(read.more), 1, fromMiddle, std::move(read.result)});
   }
 }
 
@@ -249,6 +255,17 @@ void TRowReadGroups::close(TGroup& group) {
   for (TShown& shown : group.shown) {
     if (shown.rows >= 2 && (agreed == nullptr || shown.rows > agreed->rows)) {
       agreed = &shown;
+    }
+  }
+  // The single-symbol scan reads from the middle row outwards and takes the first read as it
+  // stands when it shows an add-on; an add-on on a row nearer the middle than every plain read
+  // counts here too, so reading every symbol never reads one with less.
+  if (agreed == nullptr && !group.shown.empty()) {
+    TShown& nearest = *std::min_element(
+        group.shown.begin(), group.shown.end(),
+        [](const TShown& a, const TShown& b) { return a.fromMiddle < b.fromMiddle; });
+    if (nearest.fromMiddle < group.plainFromMiddle) {
+      agreed = &nearest;
     }
   }
   std::unique_ptr<TReadResult> result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct TRowRead {
 // symbols. A read joins an open group of the same text and format whose last read overlaps it
 // in x; a group closes at the first row without its read that does not cross its bars (fewer
 // than half the colour changes of its first read over its last read's extent, or more than a
-// quarter of its pixels unlike the last read's row there, a pixel or two of tilt allowed): the
+// third of its pixels unlike the last read's row there, a few pixels of tilt allowed): the
 // rows between two reads of one symbol run through its bars, the text and gap between two
 // stacked labels do not.
 // A closed group becomes a symbol when its reader's guards hold: reads on two rows for a weakly
@@ -39,7 +40,8 @@ struct TRowRead {
 class TRowReadGroups final {
  public:
   // Starts a new scan. `needsSecondRow`: a group read on one row only is no symbol.
-  void reset(bool needsSecondRow);
+  // `middleRow`: the row a single-symbol scan starts from.
+  void reset(bool needsSecondRow, int middleRow);
 
   // Adds a read made on `rawRow`, the row as binarized (nothing blanked). Reads arrive in row
   // order; a row holds at most one read of each group. When too many groups wait for a second
@@ -70,6 +72,8 @@ class TRowReadGroups final {
   struct TShown {
     std::string more;
     int rows = 0;
+    // Rows between the middle row and the nearest row that showed it.
+    int fromMiddle = 0;
     std::unique_ptr<TReadResult> result;
   };
 
@@ -89,12 +93,14 @@ class TRowReadGroups final {
     bool closed = false;
     // The first read without an add-on, and the add-ons shown.
     std::unique_ptr<TReadResult> plain;
+    int plainFromMiddle = std::numeric_limits<int>::max();
     std::vector<TShown> shown;
   };
 
   void close(TGroup& group);
 
   bool FNeedsSecondRow = false;
+  int FMiddleRow = 0;
   std::vector<TGroup> FOpen;
   std::vector<Scan::TFoundSymbol> FFound;
 };

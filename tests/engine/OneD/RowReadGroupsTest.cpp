@@ -1,7 +1,10 @@
 #include "engine/OneD/RowReadGroups.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +114,48 @@ TEST(RowReadGroups, NextBarStretchStartsAfterAQuietZone) {
   }
   EXPECT_EQ(nextBarStretch(Common::TBitArray(64)), -1);
   EXPECT_EQ(nextBarStretch(rowOfRuns(400, 5, bars(30, 2))), -1);
+}
+
+// An EAN-13 row read at `row`, with the add-on digits `more` ("" for none).
+TRowRead eanRead(int row, const std::string& more) {
+  TRowRead read;
+  // The raw bytes tell the reads apart: 1 with an add-on, 0 without.
+  read.result = std::make_unique<TReadResult>(
+      "4198716008901", std::vector<std::uint8_t>{static_cast<std::uint8_t>(more.empty() ? 0 : 1)},
+      std::vector<IResultPointPtr>{}, TBarcodeFormat::EAN_13);
+  read.row = row;
+  read.start = 10.0f;
+  read.end = 100.0f;
+  read.more = more;
+  return read;
+}
+
+// The single-symbol scan takes the read nearest the middle row as it stands; an add-on seen on
+// one row only counts when that row is nearer the middle than every plain read.
+TEST(RowReadGroups, AnAddOnOnOneRowCountsWhereTheMiddleOutScanWouldMeetItFirst) {
+  struct Case {
+    int addOnRow;
+    std::vector<int> plainRows;
+    bool addOnKept;
+  };
+
+  const Case cases[] = {{50, {30, 35, 40}, true}, {30, {40, 45, 50}, false}, {60, {}, true}};
+  Common::TBitArray rawRow(120);
+  rawRow.setRange(10, 30);
+  for (const Case& c : cases) {
+    TRowReadGroups groups;
+    groups.reset(false, 50);
+    std::vector<int> rows = c.plainRows;
+    rows.push_back(c.addOnRow);
+    std::sort(rows.begin(), rows.end());
+    for (const int row : rows) {
+      groups.add(eanRead(row, row == c.addOnRow ? "01" : ""), rawRow);
+      groups.endRow(rawRow);
+    }
+    groups.closeAll();
+    ASSERT_EQ(groups.found().size(), 1u) << c.addOnRow;
+    EXPECT_EQ(groups.found()[0].result->rawBytes().front(), c.addOnKept ? 1 : 0) << c.addOnRow;
+  }
 }
 
 }  // namespace
