@@ -51,34 +51,39 @@ TPictureTurn::TPoint TPictureTurn::toTurned(float x, float y) const noexcept {
 
 void TPictureTurn::turn(const std::uint8_t* luminances, std::uint8_t* turned,
                         std::uint8_t outside) const {
+  for (int y = 0; y < FTurnedHeight; ++y) {
+    turnRow(luminances, y, 0, FTurnedWidth,
+            turned + static_cast<std::size_t>(y) * static_cast<std::size_t>(FTurnedWidth),
+            outside);
+  }
+}
+
+void TPictureTurn::turnRow(const std::uint8_t* luminances, int y, int left, int count,
+                           std::uint8_t* out, std::uint8_t outside) const {
   const auto stride = static_cast<std::size_t>(FWidth);
   const double lastX = FWidth - 1;
   const double lastY = FHeight - 1;
-  for (int y = 0; y < FTurnedHeight; ++y) {
-    // Along a canvas row the original position moves by (cos, sin) per pixel.
-    const TPoint start = toOriginal(0.0f, static_cast<float>(y));
-    double u = static_cast<double>(start.x);
-    double v = static_cast<double>(start.y);
-    std::uint8_t* out =
-        turned + static_cast<std::size_t>(y) * static_cast<std::size_t>(FTurnedWidth);
-    for (int x = 0; x < FTurnedWidth; ++x, u += FCos, v += FSin) {
-      if (!(u >= 0.0 && v >= 0.0 && u <= lastX && v <= lastY)) {
-        out[x] = outside;
-        continue;
-      }
-      // At the last column or row the second neighbour has weight 0; stay inside the array.
-      const auto i = static_cast<std::size_t>(u);
-      const auto j = static_cast<std::size_t>(v);
-      const double fu = u - static_cast<double>(i);
-      const double fv = v - static_cast<double>(j);
-      const std::size_t i1 = i + 1 < stride ? i + 1 : i;
-      const std::size_t j1 = j + 1 < static_cast<std::size_t>(FHeight) ? j + 1 : j;
-      const std::uint8_t* row0 = luminances + j * stride;
-      const std::uint8_t* row1 = luminances + j1 * stride;
-      const double top = row0[i] + (row0[i1] - row0[i]) * fu;
-      const double bottom = row1[i] + (row1[i1] - row1[i]) * fu;
-      out[x] = static_cast<std::uint8_t>(top + (bottom - top) * fv + 0.5);
+  // Along a canvas row the original position moves by (cos, sin) per pixel.
+  const TPoint start = toOriginal(static_cast<float>(left), static_cast<float>(y));
+  double u = static_cast<double>(start.x);
+  double v = static_cast<double>(start.y);
+  for (int x = 0; x < count; ++x, u += FCos, v += FSin) {
+    if (!(u >= 0.0 && v >= 0.0 && u <= lastX && v <= lastY)) {
+      out[x] = outside;
+      continue;
     }
+    // At the last column or row the second neighbour has weight 0; stay inside the array.
+    const auto i = static_cast<std::size_t>(u);
+    const auto j = static_cast<std::size_t>(v);
+    const double fu = u - static_cast<double>(i);
+    const double fv = v - static_cast<double>(j);
+    const std::size_t i1 = i + 1 < stride ? i + 1 : i;
+    const std::size_t j1 = j + 1 < static_cast<std::size_t>(FHeight) ? j + 1 : j;
+    const std::uint8_t* row0 = luminances + j * stride;
+    const std::uint8_t* row1 = luminances + j1 * stride;
+    const double top = row0[i] + (row0[i1] - row0[i]) * fu;
+    const double bottom = row1[i] + (row1[i1] - row1[i]) * fu;
+    out[x] = static_cast<std::uint8_t>(top + (bottom - top) * fv + 0.5);
   }
 }
 

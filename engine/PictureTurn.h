@@ -41,6 +41,10 @@ class TPictureTurn final {
   // REQUIRES: luminances holds width × height bytes of the original, row after row; `turned`
   // holds pixels() bytes.
   void turn(const std::uint8_t* luminances, std::uint8_t* turned, std::uint8_t outside) const;
+  // The same for `count` pixels of canvas row y from x = left on, into out[0, count).
+  // REQUIRES: 0 <= y < height(); `out` holds count bytes.
+  void turnRow(const std::uint8_t* luminances, int y, int left, int count, std::uint8_t* out,
+               std::uint8_t outside) const;
 
  private:
   int FWidth;

@@ -1,14 +1,12 @@
 #include "engine/TurnedPicture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/Platform/Bitmap.h"
 #include "engine/RGBLuminanceSource.h"
-#include "engine/ResultMetaData.h"
-#include "engine/ResultPointImplementation.h"
+#include "engine/TurnedWindow.h"
 
 namespace tavoli {
 
@@ -25,29 +23,7 @@ TLuminanceSourcePtr turnedLuminances(const TLuminanceSource& source, const TPict
 }
 
 void mapTurnedResult(const TPictureTurn& turn, double degrees, TReadResult& result) {
-  std::vector<IResultPointPtr> points;
-  points.reserve(result.resultPoints().size());
-  for (const IResultPointPtr& point : result.resultPoints()) {
-    if (point) {
-      const TPictureTurn::TPoint original = turn.toOriginal(point->x(), point->y());
-      points.push_back(TResultPointHelpers::CreateResultPoint(original.x, original.y));
-    } else {
-      points.push_back(point);
-    }
-  }
-  result.setResultPoints(std::move(points));
-  // The picture was turned counter-clockwise, so the symbol lies that much less further on.
-  std::int64_t orientation = 0;
-  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
-    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
-      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        orientation = std::int64_t{value->Value()} % 360;
-      }
-    }
-  }
-  const auto total = static_cast<int>((orientation + 720 - std::lround(degrees)) % 360);
-  result.putMetadata(TResultMetadataType::ORIENTATION,
-                     TResultMetaData::CreateIntegerMetadata(total));
+  mapWindowResult(TTurnedWindow(turn), degrees, result);
 }
 
 }  // namespace tavoli

@@ -74,7 +74,7 @@ std::vector<Scan::TFoundSymbol> TOneDSymbolReader::readAll(TBinaryBitmap& image,
                                                            const Scan::TReadAreas& done,
                                                            std::size_t limit) {
   std::vector<Scan::TFoundSymbol> found;
-  scanPicture(image, hints, done, limit, found);
+  scanPicture(image, hints, done, limit, FFocus, found);
   if ((limit != 0 && found.size() >= limit) || !TOneDReader::turnsPicture(hints, image)) {
     return found;
   }
@@ -98,7 +98,7 @@ std::vector<Scan::TFoundSymbol> TOneDSymbolReader::readAll(TBinaryBitmap& image,
   const std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
   const int turnedHeight = rotated->Height();
   std::vector<Scan::TFoundSymbol> turned;
-  scanPicture(*rotated, hints, turnedDone, limit == 0 ? 0 : limit - found.size(), turned);
+  scanPicture(*rotated, hints, turnedDone, limit == 0 ? 0 : limit - found.size(), {}, turned);
   for (Scan::TFoundSymbol& symbol : turned) {
     TOneDReader::turnBack(*symbol.result, turnedHeight);
     Point centre{};
@@ -118,6 +118,7 @@ std::vector<Scan::TFoundSymbol> TOneDSymbolReader::readAll(TBinaryBitmap& image,
 
 void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hints,
                                     const Scan::TReadAreas& done, std::size_t limit,
+                                    std::span<const std::uint8_t> focus,
                                     std::vector<Scan::TFoundSymbol>& found) {
   const int width = image.Width();
   const int height = image.Height();
@@ -135,9 +136,11 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
     return limit != 0 && FGroups.found().size() >= limit;
   };
   // The rows TOneDReader::scanRows reads, from the top.
+  const bool focused = focus.size() == static_cast<std::size_t>(height);
   for (int y = (height >> 1) % kRowStep; y < height && !enough(); y += kRowStep) {
-    if (!image.getBlackRow(y, FRawRow)) {
-      // A row too even to binarize (the plain gap between two stacked labels) crosses no bars.
+    if ((focused && focus[static_cast<std::size_t>(y)] == 0) || !image.getBlackRow(y, FRawRow)) {
+      // A row too even to binarize (the plain gap between two stacked labels), or one far from
+      // any bars, crosses no symbol.
       FRawRow.clear();
       FGroups.endRow(FRawRow);
       continue;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,10 +40,15 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
                                                         const Scan::TReadAreas& done,
                                                         std::size_t limit) override;
 
+  // Applies to the picture as given, not to the picture turned by TRY_HARDER.
+  void focusRows(std::vector<std::uint8_t> rows) override { FFocus = std::move(rows); }
+
  private:
   // Scans `image` row by row into FGroups and moves up to `limit` symbols (0: all) to `found`.
+  // Rows whose byte in `focus` is 0 are not read, unless `focus` does not fit the image.
   void scanPicture(TBinaryBitmap& image, const TDecodeHints* hints, const Scan::TReadAreas& done,
-                   std::size_t limit, std::vector<Scan::TFoundSymbol>& found);
+                   std::size_t limit, std::span<const std::uint8_t> focus,
+                   std::vector<Scan::TFoundSymbol>& found);
 
   // Reads FRow (row `y`, blanked where it must not be read) as it is and then mirrored, each
   // way until nothing more is found, into FGroups.
@@ -52,6 +59,8 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
   Common::TBitArray FRawRow;
   Common::TBitArray FRow;
   std::vector<std::pair<int, int>> FSpans;
+  // Rows of the picture to read (see ISymbolReader::focusRows); empty for all.
+  std::vector<std::uint8_t> FFocus;
 };
 
 }  // namespace tavoli::OneD

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ class ISymbolReader {
                                                           const TDecodeHints* hints,
                                                           const TReadAreas& done,
                                                           std::size_t limit) = 0;
+
+  // The rows that may hold bars (a nonzero byte each) of the pictures readAll is given next,
+  // until changed, for readers that read rows: they may skip the others. Empty (the default)
+  // for every row; a picture of another height is read whole. Readers of 2D symbols ignore it.
+  virtual void focusRows(std::vector<std::uint8_t> rows) { static_cast<void>(rows); }
 
  protected:
   ISymbolReader() = default;

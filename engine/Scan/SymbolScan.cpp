@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/BinaryBitmap.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/MultiFormatReader.h"
+#include "engine/OneD/BarRegions.h"
 #include "engine/PictureTurn.h"
+#include "engine/Scan/Outline.h"
 #include "engine/Scan/StructuredAppend.h"
 #include "engine/Scan/SymbolSet.h"
 #include "engine/TurnedPicture.h"
+#include "engine/TurnedWindow.h"
 
 namespace tavoli::Scan {
 namespace {
@@ -36,11 +40,66 @@ TMargins marginsOf(const TFoundSymbol& symbol) {
   return {2.0f + 0.07f * length, 6.0f + 0.04f * length};
 }
 
-void mapOutlineBack(const TPictureTurn& turn, Quadrilateral& outline) {
+void mapOutlineBack(const TTurnedWindow& window, Quadrilateral& outline) {
   for (Point& p : outline) {
-    const TPictureTurn::TPoint original = turn.toOriginal(p.x, p.y);
+    const TPictureTurn::TPoint original = window.toOriginal(p.x, p.y);
     p = {original.x, original.y};
   }
+}
+
+// Patches of bars this close to the rows' way are read by the rows of the picture itself.
+constexpr double kRowsReadDegrees = 8.0;
+// How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
+// ends of a symbol (its guards, an add-on) whose cells hold too few bars to count.
+constexpr float kWindowReach = 3.0f * OneD::kBarCell;
+constexpr float kWindowReachShare = 0.3f;
+
+// How far above and below a patch of bars a row may still cross a symbol: the patch misses the
+// cells at the symbol's ends, and a symbol at a slope reaches past it.
+constexpr float kRowsReach = 2.0f * OneD::kBarCell;
+
+// Which rows of a picture `height` rows tall pass near one of `regions` (1) and which do not (0).
+std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regions, int height) {
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(height), 0);
+  for (const OneD::TBarRegion& region : regions) {
+    float top = HUGE_VALF;
+    float bottom = -HUGE_VALF;
+    for (const Point& p : region.outline) {
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+    }
+    const float reach = kRowsReach + 0.5f * (bottom - top);
+    const auto row = [height](float y) {
+      return static_cast<std::ptrdiff_t>(std::clamp(y, 0.0f, static_cast<float>(height)));
+    };
+    std::fill(rows.begin() + row(top - reach), rows.begin() + row(bottom + reach), 1);
+  }
+  return rows;
+}
+
+// The window of the picture turned by `turn` that holds `region` with its reach, clipped to the
+// canvas; empty when it is.
+TTurnedWindow windowFor(const TPictureTurn& turn, const OneD::TBarRegion& region) {
+  float left = HUGE_VALF;
+  float right = -HUGE_VALF;
+  float top = HUGE_VALF;
+  float bottom = -HUGE_VALF;
+  for (const Point& p : region.outline) {
+    const TPictureTurn::TPoint onCanvas = turn.toTurned(p.x, p.y);
+    left = std::min(left, onCanvas.x);
+    right = std::max(right, onCanvas.x);
+    top = std::min(top, onCanvas.y);
+    bottom = std::max(bottom, onCanvas.y);
+  }
+  const float reach = std::max(kWindowReach, kWindowReachShare * (right - left));
+  const auto clip = [](float value, int size) {
+    return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(size)));
+  };
+  const int x0 = clip(std::floor(left - reach), turn.width());
+  const int x1 = clip(std::ceil(right + reach), turn.width());
+  const int y0 = clip(std::floor(top), turn.height());
+  const int y1 = clip(std::ceil(bottom), turn.height());
+  return TTurnedWindow(turn, x0, y0, x1 - x0, y1 - y0);
 }
 
 }  // namespace
@@ -97,11 +156,21 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
   const auto wanted = [&] {
     return !full(symbols) && (tryHarder || symbols.empty());
   };
-  const auto pass = [&](TLuminanceSourcePtr luminances,
+  const auto pass = [&](const TLuminanceSourcePtr& luminances,
                         THybridBinarizer::TNeighbourhood neighbourhood) {
-    THybridBinarizer binarizer(std::move(luminances), neighbourhood);
+    THybridBinarizer binarizer(luminances, neighbourhood);
     TBinaryBitmap image(&binarizer);
+    // The rows far from every patch of bars hold no linear symbol: the linear readers, which
+    // read every fifth row, skip them.
+    const std::optional<std::vector<OneD::TBarRegion>> bars = barRegions(image);
+    if (bars) {
+      focusLinearReaders(rowsNearBars(*bars, height));
+    }
     readWith(image, false, nullptr, 0.0, symbols, areas, !firstPass);
+    if (bars) {
+      focusLinearReaders({});
+      readBarRegions(*bars, luminances, symbols, areas);
+    }
     firstPass = false;
   };
 
@@ -135,7 +204,8 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       }
       THybridBinarizer binarizer(std::move(turned), EdgeBlocks);
       TBinaryBitmap image(&binarizer);
-      readWith(image, true, &turn, degrees, symbols, areas, true);
+      const TTurnedWindow canvas(turn);
+      readWith(image, true, &canvas, degrees, symbols, areas, true);
     }
   }
 
@@ -147,14 +217,60 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
   return found;
 }
 
-void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TPictureTurn* turn,
+std::optional<std::vector<OneD::TBarRegion>> TSymbolScan::barRegions(TBinaryBitmap& image) const {
+  if (std::none_of(FReaders.begin(), FReaders.end(),
+                   [](const Entry& entry) { return readsRows(entry.format); })) {
+    return std::nullopt;
+  }
+  const Common::TBitMatrix* matrix = image.BlackMatrix();
+  if (matrix == nullptr) {
+    return std::nullopt;
+  }
+  return OneD::findBarRegions(*matrix);
+}
+
+void TSymbolScan::focusLinearReaders(const std::vector<std::uint8_t>& rows) {
+  for (Entry& entry : FReaders) {
+    if (readsRows(entry.format)) {
+      entry.reader->focusRows(rows);
+    }
+  }
+}
+
+void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
+                                 const TLuminanceSourcePtr& luminances, TSymbolSet& symbols,
+                                 TReadAreas& areas) {
+  for (const OneD::TBarRegion& region : regions) {
+    if (full(symbols)) {
+      return;
+    }
+    if (region.degrees < kRowsReadDegrees || region.degrees > 180.0 - kRowsReadDegrees) {
+      continue;
+    }
+    const Point centre = outlineCentre(region.outline);
+    if (areas.contains(centre.x, centre.y)) {
+      continue;
+    }
+    const TPictureTurn turn(luminances->Width(), luminances->Height(), region.degrees);
+    const TTurnedWindow window = windowFor(turn, region);
+    if (window.width() < 2 * OneD::kBarCell || window.height() < 1) {
+      continue;
+    }
+    // Only rows are read: the window's thresholds come from each row's histogram.
+    THybridBinarizer binarizer(std::make_shared<TTurnedWindowSource>(luminances, window));
+    TBinaryBitmap windowImage(&binarizer);
+    readWith(windowImage, true, &window, region.degrees, symbols, areas, true);
+  }
+}
+
+void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
                            double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
   // The readers of a turned picture see the areas read so far where they lie on it.
   TReadAreas turnedAreas;
-  if (turn != nullptr) {
+  if (window != nullptr) {
     for (Quadrilateral outline : areas.areas()) {
       for (Point& p : outline) {
-        const TPictureTurn::TPoint onCanvas = turn->toTurned(p.x, p.y);
+        const TPictureTurn::TPoint onCanvas = window->toWindow(p.x, p.y);
         p = {onCanvas.x, onCanvas.y};
       }
       turnedAreas.add(outline);
@@ -169,16 +285,16 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TPicture
     }
     const std::size_t room = FMaxSymbols == 0 ? 0 : FMaxSymbols - symbols.size();
     std::vector<TFoundSymbol> found =
-        entry.reader->readAll(image, FHints.get(), turn != nullptr ? turnedAreas : areas, room);
+        entry.reader->readAll(image, FHints.get(), window != nullptr ? turnedAreas : areas, room);
     for (TFoundSymbol& symbol : found) {
       if (!symbol.result || full(symbols)) {
         continue;
       }
       const TMargins margins = marginsOf(symbol);
-      if (turn != nullptr) {
+      if (window != nullptr) {
         turnedAreas.add(symbol.position, margins.along, margins.across);
-        mapTurnedResult(*turn, degrees, *symbol.result);
-        mapOutlineBack(*turn, symbol.position);
+        mapWindowResult(*window, degrees, *symbol.result);
+        mapOutlineBack(*window, symbol.position);
       }
       const Quadrilateral outline = symbol.position;
       // Two row steps beyond the area an earlier pass blanked.

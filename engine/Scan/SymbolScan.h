@@ -4,18 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/BarcodeFormat.h"
 #include "engine/DecodeHints.h"
 #include "engine/LuminanceSource.h"
+#include "engine/OneD/BarRegions.h"
 #include "engine/Platform/Bitmap.h"
 #include "engine/Scan/SymbolReader.h"
 #include "engine/Scan/SymbolReaderCatalogue.h"
 
 namespace tavoli {
 class TBinaryBitmap;
-class TPictureTurn;
+class TTurnedWindow;
 }  // namespace tavoli
 
 namespace tavoli::Scan {
@@ -28,7 +30,9 @@ class TSymbolSet;
 //
 // Passes: the picture as it is; with ENABLE_INVERSION the inverted picture; binarized for faint
 // prints (thresholds from the edges alone, rows included), inverted again when enabled; with
-// TRY_HARDER the linear readers on the picture turned by 45, 22.5 and 67.5 degrees. A pass after
+// TRY_HARDER the linear readers on the picture turned by 45, 22.5 and 67.5 degrees. Every pass
+// also reads, with the linear readers, each patch of bars that runs at a slope along its own
+// way (OneD::findBarRegions), so a linear symbol at any angle reads by default. A pass after
 // the first runs only while nothing has been read, unless TRY_HARDER asks for every pass: a
 // picture's symbols are nearly always printed alike, and the later passes cost as much again.
 //
@@ -65,10 +69,24 @@ class TSymbolScan final {
     std::unique_ptr<ISymbolReader> reader;
   };
 
-  // Asks the readers (only the linear ones when `linearOnly`) on `image`; `turn`, when given,
-  // says how `image` was turned from the picture, and what is found is mapped back.
-  void readWith(TBinaryBitmap& image, bool linearOnly, const TPictureTurn* turn, double degrees,
-                TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
+  // Asks the readers (only the linear ones when `linearOnly`) on `image`; `window`, when given,
+  // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
+  // back.
+  void readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
+                double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
+
+  // The patches of bars of `image`'s black matrix; none looked for (nullopt) without a linear
+  // reader or a black matrix.
+  [[nodiscard]] std::optional<std::vector<OneD::TBarRegion>> barRegions(TBinaryBitmap& image) const;
+
+  // Tells the linear readers which rows may hold bars (empty: all).
+  void focusLinearReaders(const std::vector<std::uint8_t>& rows);
+
+  // Reads, with the linear readers, along each of `regions` that runs at a slope and lies
+  // outside `areas`, on the greyscale `luminances` turned by the region's way.
+  void readBarRegions(const std::vector<OneD::TBarRegion>& regions,
+                      const TLuminanceSourcePtr& luminances, TSymbolSet& symbols,
+                      TReadAreas& areas);
   [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
 
   std::unique_ptr<TDecodeHints> FHints;

@@ -1,0 +1,86 @@
+#include "engine/TurnedWindow.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "engine/ResultMetaData.h"
+#include "engine/ResultPointImplementation.h"
+
+namespace tavoli {
+
+TTurnedWindow::TTurnedWindow(const TPictureTurn& turn) noexcept
+    : TTurnedWindow(turn, 0, 0, turn.width(), turn.height()) {}
+
+TTurnedWindow::TTurnedWindow(const TPictureTurn& turn, int left, int top, int width,
+                             int height) noexcept
+    : FTurn(turn), FLeft(left), FTop(top), FWidth(width), FHeight(height) {}
+
+TPictureTurn::TPoint TTurnedWindow::toOriginal(float x, float y) const noexcept {
+  return FTurn.toOriginal(x + static_cast<float>(FLeft), y + static_cast<float>(FTop));
+}
+
+TPictureTurn::TPoint TTurnedWindow::toWindow(float x, float y) const noexcept {
+  const TPictureTurn::TPoint onCanvas = FTurn.toTurned(x, y);
+  return {onCanvas.x - static_cast<float>(FLeft), onCanvas.y - static_cast<float>(FTop)};
+}
+
+TTurnedWindowSource::TTurnedWindowSource(TLuminanceSourcePtr original,
+                                         const TTurnedWindow& window)
+    : TLuminanceSource(window.width(), window.height()),
+      FOriginal(std::move(original)),
+      FPixels(FOriginal->Matrix()),
+      FWindow(window) {}
+
+void TTurnedWindowSource::turnRow(int y, std::uint8_t* out) const {
+  FWindow.turn().turnRow(FPixels.data(), y + FWindow.top(), FWindow.left(), Width(), out, 255);
+}
+
+std::span<const std::uint8_t> TTurnedWindowSource::Matrix() const {
+  std::call_once(FMatrixOnce, [this] {
+    const auto width = static_cast<std::size_t>(Width());
+    FMatrix.resize(width * static_cast<std::size_t>(Height()));
+    for (int y = 0; y < Height(); ++y) {
+      turnRow(y, FMatrix.data() + static_cast<std::size_t>(y) * width);
+    }
+  });
+  return FMatrix;
+}
+
+std::span<const std::uint8_t> TTurnedWindowSource::getRow(int y,
+                                                          std::vector<std::uint8_t>& row) const {
+  const auto width = static_cast<std::size_t>(Width());
+  if (row.size() < width) {
+    row.resize(width);
+  }
+  turnRow(y, row.data());
+  return {row.data(), width};
+}
+
+void mapWindowResult(const TTurnedWindow& window, double degrees, TReadResult& result) {
+  std::vector<IResultPointPtr> points;
+  points.reserve(result.resultPoints().size());
+  for (const IResultPointPtr& point : result.resultPoints()) {
+    if (point) {
+      const TPictureTurn::TPoint original = window.toOriginal(point->x(), point->y());
+      points.push_back(TResultPointHelpers::CreateResultPoint(original.x, original.y));
+    } else {
+      points.push_back(point);
+    }
+  }
+  result.setResultPoints(std::move(points));
+  // The picture was turned counter-clockwise, so the symbol lies that much less further on.
+  std::int64_t orientation = 0;
+  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
+    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
+      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
+        orientation = std::int64_t{value->Value()} % 360;
+      }
+    }
+  }
+  const auto total = static_cast<int>((orientation + 720 - std::lround(degrees)) % 360);
+  result.putMetadata(TResultMetadataType::ORIENTATION,
+                     TResultMetaData::CreateIntegerMetadata(total));
+}
+
+}  // namespace tavoli
