@@ -53,8 +53,7 @@ void TPictureTurn::turn(const std::uint8_t* luminances, std::uint8_t* turned,
                         std::uint8_t outside) const {
   for (int y = 0; y < FTurnedHeight; ++y) {
     turnRow(luminances, y, 0, FTurnedWidth,
-            turned + static_cast<std::size_t>(y) * static_cast<std::size_t>(FTurnedWidth),
-            outside);
+            turned + static_cast<std::size_t>(y) * static_cast<std::size_t>(FTurnedWidth), outside);
   }
 }
 

@@ -25,8 +25,7 @@ TPictureTurn::TPoint TTurnedWindow::toWindow(float x, float y) const noexcept {
   return {onCanvas.x - static_cast<float>(FLeft), onCanvas.y - static_cast<float>(FTop)};
 }
 
-TTurnedWindowSource::TTurnedWindowSource(TLuminanceSourcePtr original,
-                                         const TTurnedWindow& window)
+TTurnedWindowSource::TTurnedWindowSource(TLuminanceSourcePtr original, const TTurnedWindow& window)
     : TLuminanceSource(window.width(), window.height()),
       FOriginal(std::move(original)),
       FPixels(FOriginal->Matrix()),

@@ -23,9 +23,13 @@ class TTurnedWindow final {
   TTurnedWindow(const TPictureTurn& turn, int left, int top, int width, int height) noexcept;
 
   [[nodiscard]] const TPictureTurn& turn() const noexcept { return FTurn; }
+
   [[nodiscard]] int left() const noexcept { return FLeft; }
+
   [[nodiscard]] int top() const noexcept { return FTop; }
+
   [[nodiscard]] int width() const noexcept { return FWidth; }
+
   [[nodiscard]] int height() const noexcept { return FHeight; }
 
   // Window point → original picture, and back.

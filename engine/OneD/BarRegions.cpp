@@ -53,10 +53,10 @@ constexpr double kNone = -1.0;
 double barDirection(const TChanges& c, int scale) {
   const double across = c.across;
   const double down = c.down;
-  const double most = std::max({across, down, static_cast<double>(c.fall),
-                                static_cast<double>(c.rise)});
-  const double fewest = std::min({across, down, static_cast<double>(c.fall),
-                                  static_cast<double>(c.rise)});
+  const double most =
+      std::max({across, down, static_cast<double>(c.fall), static_cast<double>(c.rise)});
+  const double fewest =
+      std::min({across, down, static_cast<double>(c.fall), static_cast<double>(c.rise)});
   const double strength = std::hypot(across, down);
   if (strength < kMinChangesPerRow * kRowsPerCell * scale || fewest > kMaxChangeRatio * most) {
     return kNone;
@@ -108,9 +108,8 @@ std::vector<TChanges> countChanges(const Common::TBitMatrix& matrix, int cellsX,
     for (int cx = 0; cx < cellsX; ++cx) {
       const TChanges& both = packed[static_cast<std::size_t>(cx / 2)];
       const int shift = (cx & 1) * 16;
-      TChanges& cell =
-          cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX) +
-                static_cast<std::size_t>(cx)];
+      TChanges& cell = cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX) +
+                             static_cast<std::size_t>(cx)];
       cell.across = (both.across >> shift) & 0xFFFFu;
       cell.down = (both.down >> shift) & 0xFFFFu;
       cell.fall = (both.fall >> shift) & 0xFFFFu;
@@ -231,10 +230,9 @@ std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix) {
         return Point{static_cast<float>(along * nx - across * ny),
                      static_cast<float>(along * ny + across * nx)};
       };
-      region.outline = {corner(alongMin - half, acrossMin - half),
-                        corner(alongMax + half, acrossMin - half),
-                        corner(alongMax + half, acrossMax + half),
-                        corner(alongMin - half, acrossMax + half)};
+      region.outline = {
+          corner(alongMin - half, acrossMin - half), corner(alongMax + half, acrossMin - half),
+          corner(alongMax + half, acrossMax + half), corner(alongMin - half, acrossMax + half)};
       regions.push_back(region);
     }
   }

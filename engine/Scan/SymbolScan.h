@@ -72,8 +72,8 @@ class TSymbolScan final {
   // Asks the readers (only the linear ones when `linearOnly`) on `image`; `window`, when given,
   // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
   // back.
-  void readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
-                double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
+  void readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window, double degrees,
+                TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
 
   // The patches of bars of `image`'s black matrix; none looked for (nullopt) without a linear
   // reader or a black matrix.

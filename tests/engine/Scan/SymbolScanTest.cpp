@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/BinaryBitmap.h"
+#include "engine/PictureTurn.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/Scan/Outline.h"
 #include "engine/Scan/SymbolSet.h"
+#include "tests/support/LinearSymbols.h"
 
 namespace tavoli::Scan {
 namespace {
@@ -224,6 +227,51 @@ TEST(SymbolSetTest, OneEntryPerPhysicalSymbol) {
   EXPECT_FALSE(set.add(found(F::EAN_13, "0012345678905", box(10, 205, 120, 215))));
   EXPECT_FALSE(set.add({nullptr, box(0, 0, 1, 1), {}}));
   EXPECT_EQ(set.size(), 4u);
+}
+
+// An EAN-13 and a Code 128 turned by any angle read with the default options, each once, with
+// an outline that says how it lies. The pictures are turned with bilinear blending, as a camera
+// would see them.
+TEST(SymbolScanTest, LinearSymbolsAtAnyAngleReadByDefault) {
+  struct Symbol {
+    const char* text;
+    TBarcodeFormat format;
+    std::string modules;
+    int height;
+  };
+
+  const std::vector<Symbol> symbols{
+      {"5901234123457", F::EAN_13, test::modulesFromHex("A2 D3 B3 26 F4 EA B3 6C 85 72 74 4A"),
+       120},
+      {"Tavoli-128/2026", F::CODE_128,
+       test::modulesFromHex(
+           "D2 1B 8A 58 7A 48 F5 94 21 A4 DC 9C D9 CB A6 5C CB BD 93 B9 36 42 C7 58"),
+       80},
+  };
+  for (const Symbol& symbol : symbols) {
+    const Platform::TBitmap level = test::renderLinear(symbol.modules, 2, symbol.height);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(level.Width() * level.Height()));
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+      grey[i] = level.pixels()[3 * i];
+    }
+    for (const double degrees : {0.0, 17.0, 38.0, 90.0, 123.0, 200.0, 305.0}) {
+      SCOPED_TRACE(std::string(symbol.text) + " turned by " + std::to_string(degrees));
+      const TPictureTurn turn(level.Width(), level.Height(), degrees);
+      std::vector<std::uint8_t> turned(static_cast<std::size_t>(turn.pixels()));
+      turn.turn(grey.data(), turned.data(), 255);
+      TSymbolScan scan(nullptr);
+      const std::vector<TFoundSymbol> found = scan.scan(std::make_shared<TRGBLuminanceSource>(
+          turned, turn.width(), turn.height(), TBitmapFormat::Gray8));
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].result->format(), symbol.format);
+      EXPECT_EQ(found[0].result->text(), symbol.text);
+      // Turned counter-clockwise by d, it lies 360 - d degrees clockwise from level; the
+      // picture's own rows read a tall symbol up to about 20 degrees off level, as level.
+      const int expected = static_cast<int>(std::lround(360.0 - degrees)) % 360;
+      const int off = std::abs(outlineOrientation(found[0].position) - expected) % 360;
+      EXPECT_LE(std::min(off, 360 - off), 21);
+    }
+  }
 }
 
 }  // namespace
