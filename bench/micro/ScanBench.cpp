@@ -222,6 +222,26 @@ void BM_readBarcodes_NoCode_12MP(benchmark::State& state) {
 
 BENCHMARK(BM_readBarcodes_NoCode_12MP)->Unit(benchmark::kMillisecond);
 
+// The same with every pass and turn asked for: bounded at a few times the default.
+void BM_readBarcodes_TryHarder_NoCode_12MP(benchmark::State& state) {
+  const Platform::TBitmap picture = makeScene(4000, 3000, 20261215);
+  ReaderOptions options;
+  options.tryHarder = true;
+  for (auto _ : state) {
+    const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture), options);
+    if (!barcodes.empty()) {
+      state.SkipWithError(
+          ("a symbol was read from a picture that holds none: " + barcodes.front().text).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(barcodes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(picture.pixels().size()));
+}
+
+BENCHMARK(BM_readBarcodes_TryHarder_NoCode_12MP)->Unit(benchmark::kMillisecond);
+
 // The floor the worst case is measured against: every byte of the same picture read twice, which
 // is what a memory-bound scan would cost (once for greyscale, once more for the readers).
 void BM_ReadPictureTwice_12MP(benchmark::State& state) {

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <span>
 
+#include "engine/Scan/Outline.h"
+
 namespace tavoli::OneD {
 namespace {
 
@@ -67,12 +69,6 @@ double barDirection(const TChanges& c, int scale) {
   return c.fall >= c.rise ? degrees : std::fmod(180.0 - degrees, 180.0);
 }
 
-// The difference of two ways, as lines (modulo 180 degrees).
-double wayDifference(double a, double b) {
-  const double d = std::fabs(a - b);
-  return std::min(d, 180.0 - d);
-}
-
 // Counts the changes of every cell, row of cells by row of cells.
 std::vector<TChanges> countChanges(const Common::TBitMatrix& matrix, int cellsX, int cellsY) {
   std::vector<TChanges> cells(static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY));
@@ -120,6 +116,11 @@ std::vector<TChanges> countChanges(const Common::TBitMatrix& matrix, int cellsX,
 }
 
 }  // namespace
+
+double wayDifference(double a, double b) noexcept {
+  const double d = std::fabs(a - b);
+  return std::min(d, 180.0 - d);
+}
 
 std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix) {
   const int cellsX = matrix.width() / kBarCell;
@@ -242,6 +243,57 @@ std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix) {
     regions.resize(kMaxRegions);
   }
   return regions;
+}
+
+double gradientWay(std::span<const std::uint8_t> grey, int width, int height,
+                   const TBarRegion& region) {
+  float left = HUGE_VALF;
+  float right = -HUGE_VALF;
+  float top = HUGE_VALF;
+  float bottom = -HUGE_VALF;
+  for (const Point& p : region.outline) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  if (width < 3 || height < 3 ||
+      grey.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return region.degrees;
+  }
+  const int x0 =
+      static_cast<int>(std::clamp(std::floor(left), 1.0f, static_cast<float>(width - 2)));
+  const int x1 =
+      static_cast<int>(std::clamp(std::ceil(right), 1.0f, static_cast<float>(width - 2)));
+  const int y0 =
+      static_cast<int>(std::clamp(std::floor(top), 1.0f, static_cast<float>(height - 2)));
+  const int y1 =
+      static_cast<int>(std::clamp(std::ceil(bottom), 1.0f, static_cast<float>(height - 2)));
+  const auto stride = static_cast<std::size_t>(width);
+  // The structure tensor: the sums of gx², gy² and gx·gy. Its main axis is the gradient's way
+  // whichever way each edge's gradient points.
+  double xx = 0.0;
+  double yy = 0.0;
+  double xy = 0.0;
+  for (int y = y0; y <= y1; y += 2) {
+    const std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * stride;
+    for (int x = x0; x <= x1; x += 2) {
+      if (!Scan::insideOutline(region.outline, static_cast<float>(x), static_cast<float>(y))) {
+        continue;
+      }
+      const auto i = static_cast<std::size_t>(x);
+      const double gx = static_cast<double>(row[i + 1]) - static_cast<double>(row[i - 1]);
+      const double gy = static_cast<double>(row[i + stride]) - static_cast<double>(row[i - stride]);
+      xx += gx * gx;
+      yy += gy * gy;
+      xy += gx * gy;
+    }
+  }
+  if (xx + yy <= 0.0) {
+    return region.degrees;
+  }
+  const double degrees = 0.5 * std::atan2(2.0 * xy, xx - yy) * 180.0 / std::numbers::pi;
+  return degrees < 0.0 ? degrees + 180.0 : degrees;
 }
 
 }  // namespace tavoli::OneD

@@ -2,6 +2,9 @@
 // slope can be read along.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/Common/BitMatrix.h"
@@ -22,6 +25,9 @@ struct TBarRegion {
 
 inline constexpr int kBarCell = 16;
 
+// The difference of two ways in degrees, as lines (modulo 180).
+[[nodiscard]] double wayDifference(double a, double b) noexcept;
+
 // Finds the patches of `matrix` where bars run. The picture is cut into cells of kBarCell
 // pixels (and blocks of 2 × 2 and 4 × 4 cells, for wider bars); a cell holds bars when its
 // colour changes, counted on every other row along four directions (across, down and the two
@@ -34,5 +40,14 @@ inline constexpr int kBarCell = 16;
 [[nodiscard]] std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix);
 
 inline constexpr std::size_t kMaxRegions = 64;
+
+// The way across the bars of `region` measured on the greyscale (`width` × `height` bytes, row
+// after row): the mean direction of the brightness gradient inside it, in degrees as
+// TBarRegion::degrees. The colour-change counts that find a patch tell its way only to within
+// about 20 degrees at ragged, blurred edges; the gradient tells it to a degree or two. Returns
+// the region's own way when the patch holds no gradient. Costs one look at every other pixel of
+// every other row of the patch.
+[[nodiscard]] double gradientWay(std::span<const std::uint8_t> grey, int width, int height,
+                                 const TBarRegion& region);
 
 }  // namespace tavoli::OneD

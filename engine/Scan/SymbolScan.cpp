@@ -1,6 +1,7 @@
 #include "engine/Scan/SymbolScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -49,6 +50,9 @@ void mapOutlineBack(const TTurnedWindow& window, Quadrilateral& outline) {
 
 // Patches of bars this close to the rows' way are read by the rows of the picture itself.
 constexpr double kRowsReadDegrees = 8.0;
+// Two ways of a patch this close read alike.
+constexpr double kSameWayDegrees = 3.0;
+
 // How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
 // ends of a symbol (its guards, an add-on) whose cells hold too few bars to count.
 constexpr float kWindowReach = 3.0f * OneD::kBarCell;
@@ -244,22 +248,45 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (full(symbols)) {
       return;
     }
-    if (region.degrees < kRowsReadDegrees || region.degrees > 180.0 - kRowsReadDegrees) {
-      continue;
-    }
     const Point centre = outlineCentre(region.outline);
     if (areas.contains(centre.x, centre.y)) {
       continue;
     }
-    const TPictureTurn turn(luminances->Width(), luminances->Height(), region.degrees);
-    const TTurnedWindow window = windowFor(turn, region);
-    if (window.width() < 2 * OneD::kBarCell || window.height() < 1) {
-      continue;
+    // The way the colour changes tell is off by up to 20 degrees at ragged edges; the gradient's
+    // is sharper but follows a label's border or print beside the bars where they lead. Each is
+    // tried, the greyscale's second.
+    const double counted = region.degrees;
+    const double measured =
+        OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
+    const std::size_t before = symbols.size();
+    const std::array<double, 2> ways{counted, measured};
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+      const double degrees = ways[way];
+      if (symbols.size() != before ||
+          (way > 0 && OneD::wayDifference(counted, measured) < kSameWayDegrees)) {
+        break;
+      }
+      if (degrees < kRowsReadDegrees || degrees > 180.0 - kRowsReadDegrees) {
+        continue;
+      }
+      const TPictureTurn turn(luminances->Width(), luminances->Height(), degrees);
+      const TTurnedWindow window = windowFor(turn, region);
+      if (window.width() < 2 * OneD::kBarCell || window.height() < 1) {
+        continue;
+      }
+      // Rows thresholded each from its own histogram read sharp bars best; where they read
+      // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
+      const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
+      for (const auto neighbourhood : {THybridBinarizer::TNeighbourhood::AllBlocks,
+                                       THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
+        if (symbols.size() != before) {
+          break;
+        }
+        THybridBinarizer binarizer(source, neighbourhood);
+        TBinaryBitmap windowImage(&binarizer);
+        readWith(windowImage, true, &window, degrees, symbols, areas, true);
+      }
     }
-    // Only rows are read: the window's thresholds come from each row's histogram.
-    THybridBinarizer binarizer(std::make_shared<TTurnedWindowSource>(luminances, window));
-    TBinaryBitmap windowImage(&binarizer);
-    readWith(windowImage, true, &window, region.degrees, symbols, areas, true);
   }
 }
 

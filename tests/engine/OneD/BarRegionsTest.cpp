@@ -44,11 +44,6 @@ Common::TBitMatrix barsAt(double degrees, double module) {
   return matrix;
 }
 
-double wayDifference(double a, double b) {
-  const double d = std::fabs(a - b);
-  return std::min(d, 180.0 - d);
-}
-
 TEST(BarRegions, FindsBarsAndTheirWayAtAnyAngle) {
   for (const double degrees : {0.0, 22.0, 45.0, 90.0, 118.0, 160.0}) {
     for (const double module : {1.5, 3.0, 7.0}) {
