@@ -43,7 +43,7 @@ constexpr std::uint32_t halfCounts(std::uint32_t word) noexcept {
 constexpr int kRowsPerCell = kBarCell / 2;
 // Colour changes a row of a cell must cross on average, across the bars: a lone edge or line
 // crosses one or two.
-constexpr double kMinChangesPerRow = 3.0;
+constexpr double kMinChangesPerRow = 3.5;
 // Changes along the bars (the fewest of the four steps) against across them (the most): at
 // most about 0.3 for clean bars at any angle, 0.7 for noise that changes every way alike.
 constexpr double kMaxChangeRatio = 0.45;

@@ -61,11 +61,19 @@ constexpr float kWindowReachShare = 0.3f;
 // How far above and below a patch of bars a row may still cross a symbol: the patch misses the
 // cells at the symbol's ends, and a symbol at a slope reaches past it.
 constexpr float kRowsReach = 2.0f * OneD::kBarCell;
+// The steepest patch the picture's own rows may read: rows cross bars at up to this slope with
+// widths stretched alike, and a tall symbol reads.
+constexpr double kRowsReadSlope = 45.0;
 
-// Which rows of a picture `height` rows tall pass near one of `regions` (1) and which do not (0).
+// Which rows of a picture `height` rows tall pass near one of `regions` no steeper than
+// kRowsReadSlope (1) and which do not (0).
 std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regions, int height) {
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(height), 0);
   for (const OneD::TBarRegion& region : regions) {
+    // Steeper patches are read in windows along their own way.
+    if (OneD::wayDifference(region.degrees, 0.0) > kRowsReadSlope) {
+      continue;
+    }
     float top = HUGE_VALF;
     float bottom = -HUGE_VALF;
     for (const Point& p : region.outline) {
