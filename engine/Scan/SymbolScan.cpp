@@ -14,7 +14,6 @@
 #include "engine/Scan/Outline.h"
 #include "engine/Scan/StructuredAppend.h"
 #include "engine/Scan/SymbolSet.h"
-#include "engine/TurnedPicture.h"
 #include "engine/TurnedWindow.h"
 
 namespace tavoli::Scan {
@@ -117,7 +116,10 @@ TTurnedWindow windowFor(const TPictureTurn& turn, const OneD::TBarRegion& region
 }  // namespace
 
 TSymbolScan::TSymbolScan(std::unique_ptr<TDecodeHints> hints, const TSymbolReaderFactory& factory)
-    : FHints(hints ? std::move(hints) : std::make_unique<TDecodeHints>()) {
+    : FHints(hints ? std::move(hints) : std::make_unique<TDecodeHints>()), FLinearHints(*FHints) {
+  // The scan turns the picture for every linear reader at once (readTurned); a reader turning
+  // it for itself would binarize it once more per reader.
+  FLinearHints.put(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
   const auto* requested =
       FHints->valueAs<std::vector<TBarcodeFormat>>(TDecodeHintType::POSSIBLE_FORMATS);
   bool eanFamilyRead = false;
@@ -182,6 +184,11 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     if (bars) {
       focusLinearReaders({});
       readBarRegions(*bars, luminances, symbols, areas);
+      // Rows across the picture turned by a quarter, for symbols standing upright that no
+      // patch showed.
+      if (tryHarder) {
+        readTurned(luminances, 90.0, neighbourhood, symbols, areas);
+      }
     }
     firstPass = false;
   };
@@ -201,23 +208,13 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       pass(source->invert(), EdgeBlocks);
     }
   }
-  // Rows cross a linear symbol printed at a slope too obliquely to read it: the picture turned
-  // by 45, 22.5 and 67.5 degrees (each reader's own quarter turn adds the slopes the other way).
+  // Rows cross a linear symbol printed at a slope too obliquely to read it, and a patch too
+  // faint or blurred to show its bars is never read along them: the picture turned by 45 and
+  // 135 degrees, read row by row.
   const std::vector<TBarcodeFormat> order = formats();
   if (tryHarder && std::any_of(order.begin(), order.end(), readsRows)) {
-    for (const double degrees : {45.0, 22.5, 67.5}) {
-      if (full(symbols)) {
-        break;
-      }
-      const TPictureTurn turn(width, height, degrees);
-      TLuminanceSourcePtr turned = turnedLuminances(*source, turn, FMaxPixels);
-      if (!turned) {
-        continue;
-      }
-      THybridBinarizer binarizer(std::move(turned), EdgeBlocks);
-      TBinaryBitmap image(&binarizer);
-      const TTurnedWindow canvas(turn);
-      readWith(image, true, &canvas, degrees, symbols, areas, true);
+    for (const double degrees : {45.0, 135.0}) {
+      readTurned(source, degrees, AllBlocks, symbols, areas);
     }
   }
 
@@ -298,6 +295,25 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
   }
 }
 
+void TSymbolScan::readTurned(const TLuminanceSourcePtr& luminances, double degrees,
+                             THybridBinarizer::TNeighbourhood neighbourhood, TSymbolSet& symbols,
+                             TReadAreas& areas) {
+  if (full(symbols)) {
+    return;
+  }
+  const TPictureTurn turn(luminances->Width(), luminances->Height(), degrees);
+  if (turn.width() > Platform::kMaxPictureSide || turn.height() > Platform::kMaxPictureSide) {
+    return;
+  }
+  // Rows from each one's histogram are turned only when read; thresholds from the edges need
+  // the whole canvas once, shared by every reader.
+  const TTurnedWindow canvas(turn);
+  THybridBinarizer binarizer(std::make_shared<TTurnedWindowSource>(luminances, canvas),
+                             neighbourhood);
+  TBinaryBitmap image(&binarizer);
+  readWith(image, true, &canvas, degrees, symbols, areas, true);
+}
+
 void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
                            double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
   // The readers of a turned picture see the areas read so far where they lie on it.
@@ -319,8 +335,9 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedW
       continue;
     }
     const std::size_t room = FMaxSymbols == 0 ? 0 : FMaxSymbols - symbols.size();
+    const TDecodeHints* hints = readsRows(entry.format) ? &FLinearHints : FHints.get();
     std::vector<TFoundSymbol> found =
-        entry.reader->readAll(image, FHints.get(), window != nullptr ? turnedAreas : areas, room);
+        entry.reader->readAll(image, hints, window != nullptr ? turnedAreas : areas, room);
     for (TFoundSymbol& symbol : found) {
       if (!symbol.result || full(symbols)) {
         continue;

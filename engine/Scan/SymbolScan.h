@@ -9,6 +9,7 @@
 
 #include "engine/BarcodeFormat.h"
 #include "engine/DecodeHints.h"
+#include "engine/HybridBinarizer.h"
 #include "engine/LuminanceSource.h"
 #include "engine/OneD/BarRegions.h"
 #include "engine/Platform/Bitmap.h"
@@ -29,10 +30,11 @@ class TSymbolSet;
 // its area is not searched again, by any reader or pass.
 //
 // Passes: the picture as it is; with ENABLE_INVERSION the inverted picture; binarized for faint
-// prints (thresholds from the edges alone, rows included), inverted again when enabled; with
-// TRY_HARDER the linear readers on the picture turned by 45, 22.5 and 67.5 degrees. Every pass
-// also reads, with the linear readers, each patch of bars that runs at a slope along its own
-// way (OneD::findBarRegions), so a linear symbol at any angle reads by default. A pass after
+// prints (thresholds from the edges alone, rows included), inverted again when enabled. Every
+// pass also reads, with the linear readers, each patch of bars that runs at a slope along its
+// own way (OneD::findBarRegions), so a linear symbol at any angle reads by default, and with
+// TRY_HARDER the pass's picture turned by a quarter. TRY_HARDER ends with the linear readers on
+// the picture turned by 45 and 135 degrees. A pass after
 // the first runs only while nothing has been read, unless TRY_HARDER asks for every pass: a
 // picture's symbols are nearly always printed alike, and the later passes cost as much again.
 //
@@ -89,7 +91,15 @@ class TSymbolScan final {
                       TReadAreas& areas);
   [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
 
+  // Reads the linear symbols of `luminances` turned by `degrees`, binarized with
+  // `neighbourhood`, row by row.
+  void readTurned(const TLuminanceSourcePtr& luminances, double degrees,
+                  THybridBinarizer::TNeighbourhood neighbourhood, TSymbolSet& symbols,
+                  TReadAreas& areas);
+
   std::unique_ptr<TDecodeHints> FHints;
+  // FHints for the linear readers: they do not turn the picture themselves.
+  TDecodeHints FLinearHints;
   std::vector<Entry> FReaders;
   std::size_t FMaxSymbols = 0;
   std::int64_t FMaxPixels = Platform::kDefaultMaxPixels;

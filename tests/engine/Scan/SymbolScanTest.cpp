@@ -138,8 +138,9 @@ TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
       {{}, false, 2},                                   // as is, faint print
       {{}, true, 1},                                    // stops after a read
       {{TDecodeHintType::ENABLE_INVERSION}, false, 4},  // each of them inverted too
-      {{TDecodeHintType::TRY_HARDER}, true, 2 + 3},     // every pass, three turns
-      {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 + 3},
+      // Every pass and its quarter turn, then two turns.
+      {{TDecodeHintType::TRY_HARDER}, true, 2 * 2 + 2},
+      {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 * 2 + 2},
   };
   for (const Case& c : cases) {
     Fixture fixture;
@@ -175,8 +176,12 @@ TEST(SymbolScanTest, TurnedPassesAskOnlyLinearReadersAndMapOutlinesBack) {
                    },
                    {TDecodeHintType::TRY_HARDER});
   const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
-  for (std::size_t i = 4; i < fixture.calls->size(); ++i) {
-    EXPECT_EQ((*fixture.calls)[i].format, F::CODE_128);
+  // QR Code is asked once a pass, on the picture as it is.
+  EXPECT_EQ(std::count_if(fixture.calls->begin(), fixture.calls->end(),
+                          [](const Call& call) { return call.format == F::QR_CODE; }),
+            2);
+  for (const Call& call : *fixture.calls) {
+    EXPECT_TRUE(call.format == F::CODE_128 || call.width == 100);
   }
   ASSERT_EQ(symbols.size(), 1u);
   const Point centre = outlineCentre(symbols[0].position);
@@ -227,6 +232,40 @@ TEST(SymbolSetTest, OneEntryPerPhysicalSymbol) {
   EXPECT_FALSE(set.add(found(F::EAN_13, "0012345678905", box(10, 205, 120, 215))));
   EXPECT_FALSE(set.add({nullptr, box(0, 0, 1, 1), {}}));
   EXPECT_EQ(set.size(), 4u);
+}
+
+// A later pass reads other rows of a symbol's bars: the same stretch, the same way, within the
+// least height bars stand (a quarter of the length) or the reach. A shorter stretch, a turn, or
+// a row farther off is another symbol; so is any other spot read by the same pass.
+TEST(SymbolSetTest, LaterReadsOfTheSameBarsAreOneSymbol) {
+  const Quadrilateral first = box(100, 100, 300, 120);
+
+  struct Case {
+    const char* name;
+    Quadrilateral later;
+    float reach;
+    bool same;
+  };
+
+  const Case cases[] = {
+      {"rows just below", box(101, 130, 299, 140), 1.0f, true},
+      {"rows 40 px below", box(99, 150, 301, 160), 1.0f, true},
+      {"read the other way", box(299, 160, 101, 150), 1.0f, true},
+      {"beyond a quarter of its length", box(100, 175, 300, 185), 1.0f, false},
+      {"beyond, but within reach", box(100, 175, 300, 185), 70.0f, true},
+      {"the first pass's rows only", box(101, 130, 299, 140), 0.0f, false},
+      {"half the stretch", box(200, 130, 400, 140), 1.0f, false},
+      {"standing upright",
+       {Point{210, 130}, Point{210, 330}, Point{200, 330}, Point{200, 130}},
+       1.0f,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSymbolSet set;
+    ASSERT_TRUE(set.add(found(F::CODE_128, "A", first)));
+    EXPECT_EQ(!set.add(found(F::CODE_128, "A", c.later), c.reach), c.same);
+  }
 }
 
 // An EAN-13 and a Code 128 turned by any angle read with the default options, each once, with
