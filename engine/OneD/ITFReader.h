@@ -19,6 +19,8 @@ class TITFReader final : public TOneDReader {
  public:
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
+  [[nodiscard]] bool endsAtRowEnd() const noexcept override { return true; }
+
   TITFReader() = default;
 
   // The digits and two points (also reported through NEED_RESULT_POINT_CALLBACK), or nullptr.

@@ -72,6 +72,11 @@ class TOneDReader : public IReader {
   // of a tilted label, or crosses another symbology's bars, can spell a valid-looking number.
   [[nodiscard]] virtual bool needsSecondRow() const noexcept { return false; }
 
+  // Whether the reader looks for a symbol's end from the row's far end (ITF's stop pattern is
+  // found on the reversed row): with a second symbol further along the row it spans both, and
+  // reads only when the row stops after the first.
+  [[nodiscard]] virtual bool endsAtRowEnd() const noexcept { return false; }
+
   // Whether a few more rows may show more of this read (an EAN or UPC symbol without an
   // add-on); the scan then keeps it while it tries them, and returns the same text with more
   // if one shows it.

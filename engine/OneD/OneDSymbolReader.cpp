@@ -60,6 +60,27 @@ void dropOutvoted(std::vector<Scan::TFoundSymbol>& symbols) {
   symbols.resize(kept);
 }
 
+// How far before the end of a stretch of bars a read may end and still span it, against the
+// read's length: a reader may give the end pattern's first edge as the end (ITF's stop pattern is
+// five modules of the fifty and more of its shortest symbol).
+constexpr float kStretchEndSlack = 0.1f;
+
+// Whether `result`, read on `row` cut at `cut`, ends where the stretch of bars before the cut
+// ends, not at a pattern inside it that looks like an end.
+bool endsAtStretchEnd(const TReadResult& result, const Common::TBitArray& row, int cut) {
+  int stretchEnd = cut - 1;
+  while (stretchEnd > 0 && !row.GetBit(stretchEnd)) {
+    --stretchEnd;
+  }
+  float start = HUGE_VALF;
+  float end = -HUGE_VALF;
+  for (const IResultPointPtr& p : result.resultPoints()) {
+    start = std::min(start, p->x());
+    end = std::max(end, p->x());
+  }
+  return end >= static_cast<float>(stretchEnd) - 2.0f - kStretchEndSlack * (end - start);
+}
+
 }  // namespace
 
 TOneDSymbolReader::TOneDSymbolReader(std::unique_ptr<TOneDReader> reader)
@@ -174,8 +195,20 @@ void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
     }
     int skips = 0;
     for (int n = 0; n < kMaxReadsPerRow; ++n) {
-      std::unique_ptr<TReadResult> result =
-          FReader->decodeRow(y, FRow, mirrored ? hintsForMirrored : hints);
+      const TDecodeHints* rowHints = mirrored ? hintsForMirrored : hints;
+      std::unique_ptr<TReadResult> result = FReader->decodeRow(y, FRow, rowHints);
+      if (!result && FReader->endsAtRowEnd()) {
+        // The row's first stretch of bars alone, when another follows a quiet zone later on.
+        if (const int cut = firstStretchEnd(FRow); cut > 0) {
+          FPart = FRow;
+          clearPixels(FPart, cut, width - 1);
+          result = FReader->decodeRow(y, FPart, rowHints);
+          // The cut makes a quiet zone; only a read that ends where the stretch ends has one.
+          if (result && !endsAtStretchEnd(*result, FRow, cut)) {
+            result.reset();
+          }
+        }
+      }
       if (!result || result->resultPoints().size() < 2) {
         // Some row readers give up at the first start pattern that does not decode, and a symbol
         // further along the row (an EAN-13 to the right of a Code 128) is never tried: look

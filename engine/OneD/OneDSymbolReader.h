@@ -58,6 +58,8 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
   TRowReadGroups FGroups;
   Common::TBitArray FRawRow;
   Common::TBitArray FRow;
+  // FRow cut short, for a reader that looks for the end from the row's far end.
+  Common::TBitArray FPart;
   std::vector<std::pair<int, int>> FSpans;
   // Rows of the picture to read (see ISymbolReader::focusRows); empty for all.
   std::vector<std::uint8_t> FFocus;

@@ -84,6 +84,34 @@ int countTransitions(const Common::TBitArray& row, int from, int to) noexcept {
   return count + std::popcount(changes(lastWord) & wordMask(0, last & 31));
 }
 
+int firstStretchEnd(const Common::TBitArray& row) {
+  // A quiet zone is ten modules or so; no run inside a symbol is wider than four, and the first
+  // runs (a start pattern) are all narrow.
+  constexpr int kMinRunsBefore = 10;
+  constexpr int kWidestShare = 5;  // halves: two and a half times the widest run
+  constexpr int kMinQuietZone = 5;
+  const int width = row.Size();
+  int x = row.getNextSet(0);
+  int runs = 0;
+  int widest = 0;
+  while (x < width) {
+    const int darkEnd = row.getNextUnset(x);
+    widest = std::max(widest, darkEnd - x);
+    if (darkEnd >= width) {
+      break;
+    }
+    const int lightEnd = row.getNextSet(darkEnd);
+    const int light = lightEnd - darkEnd;
+    runs += 2;
+    if (runs >= kMinRunsBefore && light >= kMinQuietZone && 2 * light >= kWidestShare * widest) {
+      return lightEnd >= width ? -1 : darkEnd;
+    }
+    widest = std::max(widest, light);
+    x = lightEnd;
+  }
+  return -1;
+}
+
 int nextBarStretch(const Common::TBitArray& row) {
   // A quiet zone is ten modules or so; inside a symbol no run is wider than four modules, and the
   // runs average under two. Until a few runs are seen, a start pattern alone (Code 128's 2 1 1 4)

@@ -116,6 +116,11 @@ class TRowReadGroups final {
 // last pixel before it, so a reader started there still sees light before the symbol.
 [[nodiscard]] int nextBarStretch(const Common::TBitArray& row);
 
+// Where the row's first stretch of bars ends: the first pixel of the first light run, past its
+// first ten runs, wider than two and a half times every run before it and five pixels at least
+// (a quiet zone), when bars follow it; -1 when there is none.
+[[nodiscard]] int firstStretchEnd(const Common::TBitArray& row);
+
 // Clears pixels [from, to] of `row`, clipped to the row; nothing when from > to.
 void clearPixels(Common::TBitArray& row, int from, int to) noexcept;
 

@@ -47,8 +47,6 @@ void mapOutlineBack(const TTurnedWindow& window, Quadrilateral& outline) {
   }
 }
 
-// Patches of bars this close to the rows' way are read by the rows of the picture itself.
-constexpr double kRowsReadDegrees = 8.0;
 // Two ways of a patch this close read alike.
 constexpr double kSameWayDegrees = 3.0;
 
@@ -86,6 +84,44 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
     std::fill(rows.begin() + row(top - reach), rows.begin() + row(bottom + reach), 1);
   }
   return rows;
+}
+
+// Whether the areas read so far cover nearly all of `outline` (a patch may hold several
+// symbols, some read and some not), judged on a grid of points across it.
+bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
+  constexpr int kGrid = 6;
+  constexpr int kEnoughRead = kGrid * kGrid * 9 / 10;
+  int read = 0;
+  for (int i = 0; i < kGrid; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      const float u = (static_cast<float>(i) + 0.5f) / kGrid;
+      const float v = (static_cast<float>(j) + 0.5f) / kGrid;
+      // Bilinear across the four corners.
+      const float x = (1.0f - v) * ((1.0f - u) * outline[0].x + u * outline[1].x) +
+                      v * ((1.0f - u) * outline[3].x + u * outline[2].x);
+      const float y = (1.0f - v) * ((1.0f - u) * outline[0].y + u * outline[1].y) +
+                      v * ((1.0f - u) * outline[3].y + u * outline[2].y);
+      read += areas.contains(x, y) ? 1 : 0;
+    }
+  }
+  return read >= kEnoughRead;
+}
+
+// How near a side where a window cuts through the picture a read may end: a row reader takes the
+// cut for the end of the bars, and a longer ITF or Code 39 reads short there.
+constexpr float kCutMargin = 2.0f * OneD::kBarCell;
+
+bool endsAtCut(const TTurnedWindow& window, const Quadrilateral& outline) {
+  float left = HUGE_VALF;
+  float right = -HUGE_VALF;
+  for (const Point& p : outline) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+  }
+  const bool cutLeft = window.left() > 0;
+  const bool cutRight = window.left() + window.width() < window.turn().width();
+  return (cutLeft && left < kCutMargin) ||
+         (cutRight && right > static_cast<float>(window.width() - 1) - kCutMargin);
 }
 
 // The window of the picture turned by `turn` that holds `region` with its reach, clipped to the
@@ -253,8 +289,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (full(symbols)) {
       return;
     }
-    const Point centre = outlineCentre(region.outline);
-    if (areas.contains(centre.x, centre.y)) {
+    if (mostlyRead(region.outline, areas)) {
       continue;
     }
     // The way the colour changes tell is off by up to 20 degrees at ragged edges; the gradient's
@@ -270,9 +305,6 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       if (symbols.size() != before ||
           (way > 0 && OneD::wayDifference(counted, measured) < kSameWayDegrees)) {
         break;
-      }
-      if (degrees < kRowsReadDegrees || degrees > 180.0 - kRowsReadDegrees) {
-        continue;
       }
       const TPictureTurn turn(luminances->Width(), luminances->Height(), degrees);
       const TTurnedWindow window = windowFor(turn, region);
@@ -340,6 +372,9 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedW
         entry.reader->readAll(image, hints, window != nullptr ? turnedAreas : areas, room);
     for (TFoundSymbol& symbol : found) {
       if (!symbol.result || full(symbols)) {
+        continue;
+      }
+      if (window != nullptr && endsAtCut(*window, symbol.position)) {
         continue;
       }
       const TMargins margins = marginsOf(symbol);

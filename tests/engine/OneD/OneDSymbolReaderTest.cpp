@@ -239,6 +239,23 @@ TEST(TOneDSymbolReader, WeaklyCheckedSymbologiesNeedTwoRows) {
   }
 }
 
+// ITF looks for its stop pattern from the row's far end: beside another symbol on the same rows
+// it reads the first once the row is cut after it, and never a shorter number out of the middle
+// of a longer one.
+TEST(TOneDSymbolReader, ReadsTwoItfSymbolsSideBySide) {
+  const std::string first = test::modulesFromHex("A8 BB A2 38 AE 8B 8B AE E8 8E 8B 8B A");
+  const std::string second = test::modulesFromHex("A8 EB 8A 88 EE EB 8A 3B 8A 8E 8");
+  const std::vector<LinearPlacement> placements{{first, 2, 20, 10, 60}, {second, 2, 300, 10, 60}};
+  const auto found =
+      readAll(std::make_unique<TITFReader>(), test::renderLinearScene(560, 80, placements));
+  std::vector<std::string> texts;
+  for (const TFoundSymbol& symbol : found) {
+    texts.push_back(symbol.result->text());
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"0123456789", "98765432"}));
+}
+
 TEST(TOneDSymbolReader, SkipsWhatIsDoneAndStopsAtTheLimit) {
   const std::vector<LinearPlacement> placements{
       {kHello, 2, 20, 10, 40}, {kTavoli, 2, 250, 10, 40}, {kHello, 2, 20, 58, 40}};
