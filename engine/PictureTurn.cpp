@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace tavoli {
 namespace {
@@ -62,27 +63,36 @@ void TPictureTurn::turnRow(const std::uint8_t* luminances, int y, int left, int 
   const auto stride = static_cast<std::size_t>(FWidth);
   const double lastX = FWidth - 1;
   const double lastY = FHeight - 1;
-  // Along a canvas row the original position moves by (cos, sin) per pixel.
-  const TPoint start = toOriginal(static_cast<float>(left), static_cast<float>(y));
-  double u = static_cast<double>(start.x);
-  double v = static_cast<double>(start.y);
-  for (int x = 0; x < count; ++x, u += FCos, v += FSin) {
-    if (!(u >= 0.0 && v >= 0.0 && u <= lastX && v <= lastY)) {
+  // Along a canvas row the original position moves by (cos, sin) per pixel. Positions are kept
+  // in 16.16 fixed point and blended with 8-bit weights: a whole row costs a few integer
+  // operations a pixel.
+  // A row's pixels are the same whichever part of it is asked for: positions start from the
+  // row's own start.
+  const TPoint start = toOriginal(0.0f, static_cast<float>(y));
+  constexpr double kOne = 65536.0;
+  const auto du = static_cast<std::int64_t>(std::llround(FCos * kOne));
+  const auto dv = static_cast<std::int64_t>(std::llround(FSin * kOne));
+  auto u = static_cast<std::int64_t>(std::llround(static_cast<double>(start.x) * kOne)) + du * left;
+  auto v = static_cast<std::int64_t>(std::llround(static_cast<double>(start.y) * kOne)) + dv * left;
+  const auto maxU = static_cast<std::int64_t>(lastX * kOne);
+  const auto maxV = static_cast<std::int64_t>(lastY * kOne);
+  for (int x = 0; x < count; ++x, u += du, v += dv) {
+    if (u < 0 || v < 0 || u > maxU || v > maxV) {
       out[x] = outside;
       continue;
     }
     // At the last column or row the second neighbour has weight 0; stay inside the array.
-    const auto i = static_cast<std::size_t>(u);
-    const auto j = static_cast<std::size_t>(v);
-    const double fu = u - static_cast<double>(i);
-    const double fv = v - static_cast<double>(j);
+    const auto i = static_cast<std::size_t>(u >> 16);
+    const auto j = static_cast<std::size_t>(v >> 16);
+    const auto fu = static_cast<std::uint32_t>((u >> 8) & 0xFF);
+    const auto fv = static_cast<std::uint32_t>((v >> 8) & 0xFF);
     const std::size_t i1 = i + 1 < stride ? i + 1 : i;
     const std::size_t j1 = j + 1 < static_cast<std::size_t>(FHeight) ? j + 1 : j;
     const std::uint8_t* row0 = luminances + j * stride;
     const std::uint8_t* row1 = luminances + j1 * stride;
-    const double top = row0[i] + (row0[i1] - row0[i]) * fu;
-    const double bottom = row1[i] + (row1[i1] - row1[i]) * fu;
-    out[x] = static_cast<std::uint8_t>(top + (bottom - top) * fv + 0.5);
+    const std::uint32_t top = row0[i] * (256u - fu) + row0[i1] * fu;
+    const std::uint32_t bottom = row1[i] * (256u - fu) + row1[i1] * fu;
+    out[x] = static_cast<std::uint8_t>((top * (256u - fv) + bottom * fv + 32768u) >> 16);
   }
 }
 
