@@ -47,7 +47,11 @@ LEVELS = {
                             light=0.25, blur=1.2, noise=6.0, jpeg=60, invert=False),
     "6-inverted": dict(m1=(2.5, 3.5), m2=(4.5, 6.5), rot=8, persp=0.03, contrast=(0.7, 0.85),
                        light=0.25, blur=0.7, noise=4.0, jpeg=85, invert=True),
+    # Upright or upside down: a quarter, half or three-quarter turn on top of the tilt.
+    "7-turned": dict(m1=(2.5, 3.5), m2=(4.5, 6.5), rot=8, persp=0.03, contrast=(0.7, 0.85),
+                     light=0.25, blur=0.7, noise=4.0, jpeg=85, invert=False, quarters=True),
 }
+LATER_LEVELS = {"7-turned"}
 NO_CODE_PICTURES = 6
 
 CODE39_CHARS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. "
@@ -230,6 +234,8 @@ def compose(rng, ink, linear, params, canvas_size):
         scale = module * SUPERSAMPLE / HIRES_MODULE
         half_w, half_h = label.size[0] * scale / 2, label.size[1] * scale / 2
         angle = math.radians(rng.uniform(-params["rot"], params["rot"]))
+        if params.get("quarters"):
+            angle += math.pi / 2 * int(rng.integers(1, 4))
         corners = np.array([[-half_w, -half_h], [half_w, -half_h],
                             [half_w, half_h], [-half_w, half_h]])
         jitter = params["persp"] * max(half_w, half_h) * 2
@@ -282,6 +288,9 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
     rng = np.random.default_rng(args.seed)
+    # Levels added later draw from a stream of their own, so the pictures of the older levels
+    # stay what they were for a seed.
+    later_rng = np.random.default_rng(args.seed + 1000)
     symbols = make_symbols(rng, args.per_format)
     rows = []
     with tempfile.TemporaryDirectory() as workdir:
@@ -292,10 +301,11 @@ def main():
                 path = os.path.join(args.out_dir, name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
-                    f.write(compose(rng, ink, linear, params, CANVAS))
+                    f.write(compose(later_rng if level in LATER_LEVELS else rng, ink, linear,
+                                    params, CANVAS))
                 rows.append((name, fmt, clean_text(text), level, ""))
     for i in range(NO_CODE_PICTURES):
-        level = list(LEVELS)[i % len(LEVELS)]
+        level = [lv for lv in LEVELS if lv not in LATER_LEVELS][i % (len(LEVELS) - len(LATER_LEVELS))]
         name = f"0-no-code/scene-{i:02d}.jpg"
         path = os.path.join(args.out_dir, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
