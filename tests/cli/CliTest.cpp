@@ -88,6 +88,7 @@ const std::string kTwoQrCodes = kFixtures + "/cli/two-qr-codes.png";
 // A QR Code whose text holds a line feed, a tab, an escape sequence and a backslash.
 const std::string kControls = kFixtures + "/cli/control-characters.png";
 const std::string kControlsText = R"(line one\nline two\t\x1b[31mred\\)";
+const std::string kLightOnDark = kFixtures + "/cli/light-on-dark-qr.png";
 
 std::vector<std::string> sortedLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -106,6 +107,7 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
       {"--format", "NOT_A_FORMAT", kPicture},
       {"--jobs", "0", kPicture},
       {"--ean-extensions", "3", kPicture},
+      {"--no-invert=maybe", kPicture},
       {"-", "-"},
       {"--max-symbols", "0", kPicture},
       {"--max-symbols", "two", kPicture},
@@ -117,6 +119,62 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(run.err.empty());
   }
+}
+
+TEST(TavoliScan, UsageErrorsSayWhatIsWrongInPlainWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> said;  // each on the first line of standard error
+  };
+
+  const Case cases[] = {
+      {{"-j", "0", kPicture}, {"--jobs", "'0' is not a whole number from 1 to 1024"}},
+      {{"--max-symbols", "two", kPicture}, {"--max-symbols", "'two'"}},
+      {{"--max-pixels", "-5", kPicture}, {"--max-pixels", "'-5'"}},
+      {{"--max-pixels", "99999999999999999999", kPicture}, {"--max-pixels"}},
+      {{"--ean-extensions", "2,3", kPicture}, {"2 or 5 digits, not '3'"}},
+      {{"-f", "QR_CODEX", kPicture}, {"'QR_CODEX'", "QR_CODE, DATA_MATRIX, CODE_128", "UPC_E"}},
+      {{"--charset", "NO-SUCH-SET", kPicture}, {"--charset", "'NO-SUCH-SET'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ScanRun run = scan(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(firstLine.size(), 200u) << firstLine;
+    for (const std::string& part : c.said) {
+      EXPECT_NE(firstLine.find(part), std::string::npos) << firstLine;
+    }
+  }
+  // The character set is refused before any file is read, in one line.
+  const ScanRun charset = scan({"--charset", "NO-SUCH-SET", kMissing});
+  EXPECT_EQ(std::count(charset.err.begin(), charset.err.end(), '\n'), 1);
+}
+
+TEST(TavoliScan, FormatNamesTakeTheCommonSpellings) {
+  const std::string code128 = "CODE_128: TAVOLI-128\n";
+  for (const char* name : {"CODE_128", "code128", "Code-128", "c128", "gs1-128"}) {
+    SCOPED_TRACE(name);
+    const ScanRun run = scan({"-f", name, kPicture});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, code128);
+  }
+  // Any other format's name finds nothing in a picture of one Code 128.
+  for (const char* name : {"QR", "QRCode", "qr-code", "DataMatrix", "EAN13", "ean-13", "UPCA",
+                           "I25", "ITF", "upc_e", "Code39", "code 93", "EAN8"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(scan({"-f", name, kPicture}).status, 1);
+  }
+}
+
+TEST(TavoliScan, LightOnDarkSymbolsAreReadUnlessInversionIsTurnedOff) {
+  const std::string expected = "QR_CODE: Light on dark\n";
+  EXPECT_EQ(scan({kLightOnDark}).out, expected);
+  EXPECT_EQ(scan({"--invert", kLightOnDark}).out, expected);
+  const ScanRun off = scan({"--no-invert", kLightOnDark});
+  EXPECT_EQ(off.status, 1);
+  EXPECT_TRUE(off.out.empty());
 }
 
 TEST(TavoliScan, HelpAndVersionExitZero) {
