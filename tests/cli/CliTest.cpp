@@ -177,6 +177,43 @@ TEST(TavoliScan, LightOnDarkSymbolsAreReadUnlessInversionIsTurnedOff) {
   EXPECT_TRUE(off.out.empty());
 }
 
+TEST(TavoliScan, Gs1SymbolsOfEveryFormatGiveOneText) {
+  // No leading separator, one GS after the variable-length (10) field, with or without --gs1;
+  // --gs1 still spells the Code 128 identifier out in front of its text.
+  const std::string elements =
+      "010950110153000310AB1\x1D"
+      "21X";
+
+  struct Case {
+    std::string file;
+    std::string identifier;
+    std::string gs1Prefix;
+  };
+
+  const Case cases[] = {
+      {kFixtures + "/cli/gs1-code128.png", "]C1", "]C1"},
+      {kFixtures + "/cli/gs1-qr.png", "]Q3", ""},
+      {kFixtures + "/cli/gs1-datamatrix.png", "]d2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const bool gs1Option : {false, true}) {
+      SCOPED_TRACE(gs1Option);
+      std::vector<std::string> args = {"--json", c.file};
+      if (gs1Option) {
+        args.insert(args.begin(), "--gs1");
+      }
+      const ScanRun run = scan(args);
+      EXPECT_EQ(run.status, 0);
+      const std::vector<nlohmann::json> lines = jsonLines(run.out);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0]["text"], (gs1Option ? c.gs1Prefix : "") + elements);
+      EXPECT_EQ(lines[0]["gs1"], true);
+      EXPECT_EQ(lines[0]["symbologyIdentifier"], c.identifier);
+    }
+  }
+}
+
 TEST(TavoliScan, HelpAndVersionExitZero) {
   const ScanRun help = scan({"--help"});
   EXPECT_EQ(help.status, 0);
