@@ -214,6 +214,31 @@ TEST(TavoliScan, Gs1SymbolsOfEveryFormatGiveOneText) {
   }
 }
 
+TEST(TavoliScan, BytesThatDoNotFitTheCharsetAreStillReportedWithANote) {
+  // The symbol holds the ISO-8859-1 bytes of "café!" and states no character set.
+  const std::string picture = kFixtures + "/cli/latin1-bytes-qr.png";
+
+  struct Case {
+    const char* charset;
+    bool fallback;
+  };
+
+  const Case cases[] = {{"", false}, {"ISO-8859-1", false}, {"UTF-8", true}, {"Shift_JIS", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    std::vector<std::string> args = {"--json", picture};
+    if (*c.charset != '\0') {
+      args.insert(args.begin(), {"--charset", c.charset});
+    }
+    const ScanRun run = scan(args);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<nlohmann::json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["text"], "caf\xC3\xA9!");
+    EXPECT_EQ(lines[0].value("charsetFallback", false), c.fallback);
+  }
+}
+
 TEST(TavoliScan, HelpAndVersionExitZero) {
   const ScanRun help = scan({"--help"});
   EXPECT_EQ(help.status, 0);

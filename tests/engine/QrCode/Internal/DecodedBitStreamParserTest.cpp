@@ -167,6 +167,44 @@ TEST(TDecodedBitStreamParser, Fnc1ModesAndEciSetTheSymbologyIdentifier) {
   EXPECT_FALSE(parse(withDigits(TQrBitStream().append(0x9, 4).append(150, 8))));
 }
 
+TEST(TDecodedBitStreamParser, BytesThatDoNotFitTheNamedSetAreReadInTheGuessedOne) {
+  struct Case {
+    std::string_view name;
+    std::string charset;
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+    std::string fallback;  // empty when the named set fitted
+  };
+
+  const Case cases[] = {
+      {"latin-1 bytes named UTF-8",
+       "UTF-8",
+       {'c', 'a', 'f', 0xE9, '!'},
+       "caf\xC3\xA9!",
+       "ISO-8859-1"},
+      {"UTF-8 bytes named US-ASCII",
+       "US-ASCII",
+       {0xC3, 0xA9, 0xE2, 0x82, 0xAC},
+       "\xC3\xA9\xE2\x82\xAC",
+       "UTF-8"},
+      {"bytes that fit the named set", "ISO-8859-1", {'c', 'a', 'f', 0xE9}, "caf\xC3\xA9", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQrBitStream stream;
+    stream.append(0x4, 4)
+        .append(static_cast<std::uint32_t>(c.bytes.size()), 8)
+        .appendBytes(c.bytes);
+    TDecodeHints hints;
+    hints.put(TDecodeHintType::CHARACTER_SET, c.charset);
+    const auto result = TDecodedBitStreamParser::decode(
+        stream.toBytes(), TVersion::getVersionForNumber(1), &TErrorCorrectionLevel::M(), &hints);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Text(), c.text);
+    EXPECT_EQ(result->CharacterSetFallback(), c.fallback);
+  }
+}
+
 TEST(TDecodedBitStreamParser, CountWidthGrowsWithTheVersion) {
   struct Case {
     int version;
