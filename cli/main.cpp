@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   app.add_option("--allowed-lengths", options.allowedLengths, "ITF lengths to accept, e.g. 6,14")
       ->delimiter(',');
   app.add_option("--ean-extensions", options.eanExtensions,
-                 "EAN/UPC add-on lengths to require, e.g. 2,5")
+                 "report EAN/UPC symbols only with an add-on of these lengths, e.g. 2,5")
       ->delimiter(',')
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {

@@ -239,6 +239,42 @@ TEST(TavoliScan, BytesThatDoNotFitTheCharsetAreStillReportedWithANote) {
   }
 }
 
+TEST(TavoliScan, RequiredAddOnsFilterEanSymbolsAndFollowTheText) {
+  const std::string plain = kFixtures + "/oned/ean13.png";
+  const std::string two = kFixtures + "/oned/ean13-addon2.png";
+  const std::string five = kFixtures + "/oned/ean13-addon5.png";
+
+  struct Case {
+    std::string lengths;  // empty: no add-on required
+    std::string file;
+    std::string out;  // empty: not reported
+  };
+
+  const Case cases[] = {
+      {"", plain, "EAN_13: 5012345678900\n"},
+      {"", two, "EAN_13: 5012345678900 12\n"},
+      {"", five, "EAN_13: 5012345678900 51234\n"},
+      {"2", plain, ""},
+      {"2", two, "EAN_13: 5012345678900 12\n"},
+      {"2", five, ""},
+      {"5", two, ""},
+      {"5", five, "EAN_13: 5012345678900 51234\n"},
+      {"2,5", plain, ""},
+      {"2,5", two, "EAN_13: 5012345678900 12\n"},
+      {"2,5", five, "EAN_13: 5012345678900 51234\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lengths + " " + c.file);
+    std::vector<std::string> args = {c.file};
+    if (!c.lengths.empty()) {
+      args.insert(args.begin(), {"--ean-extensions", c.lengths});
+    }
+    const ScanRun run = scan(args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, c.out.empty() ? 1 : 0);
+  }
+}
+
 TEST(TavoliScan, HelpAndVersionExitZero) {
   const ScanRun help = scan({"--help"});
   EXPECT_EQ(help.status, 0);
