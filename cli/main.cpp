@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   app.add_flag("--code39-extended", options.code39Extended, "read Code 39 full ASCII");
   app.add_flag("--gs1", options.gs1, "Code 128 symbols are GS1-128");
   app.add_option("--allowed-lengths", options.allowedLengths, "ITF lengths to accept, e.g. 6,14")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->check(wholeNumberUpTo(std::numeric_limits<int>::max()));
   app.add_option("--ean-extensions", options.eanExtensions,
                  "report EAN/UPC symbols only with an add-on of these lengths, e.g. 2,5")
       ->delimiter(',')

@@ -133,6 +133,8 @@ TEST(TavoliScan, UsageErrorsSayWhatIsWrongInPlainWords) {
       {{"--max-pixels", "-5", kPicture}, {"--max-pixels", "'-5'"}},
       {{"--max-pixels", "99999999999999999999", kPicture}, {"--max-pixels"}},
       {{"--ean-extensions", "2,3", kPicture}, {"2 or 5 digits, not '3'"}},
+      {{"--allowed-lengths", "6,-4", kPicture},
+       {"--allowed-lengths", "'-4' is not a whole number"}},
       {{"-f", "QR_CODEX", kPicture}, {"'QR_CODEX'", "QR_CODE, DATA_MATRIX, CODE_128", "UPC_E"}},
       {{"--charset", "NO-SUCH-SET", kPicture}, {"--charset", "'NO-SUCH-SET'"}},
   };
