@@ -277,6 +277,24 @@ TEST(TavoliScan, RequiredAddOnsFilterEanSymbolsAndFollowTheText) {
   }
 }
 
+TEST(TavoliScan, StructuredAppendPartsCountFromOneAndTheJoinedMessageNamesThem) {
+  const ScanRun run = scan({"--json", kFixtures + "/cli/structured-append.png"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<nlohmann::json> lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::vector<std::string> texts = {"Tavoli structur", "ed append parts", " joined"};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i]["text"], texts[i]);
+    EXPECT_EQ(lines[i]["structuredAppend"],
+              nlohmann::json({{"index", i + 1}, {"total", 3}, {"parity", 81}}));
+    EXPECT_FALSE(lines[i]["metadata"].contains("STRUCTURED_APPEND_SEQUENCE"));
+  }
+  EXPECT_EQ(lines[3]["text"], "Tavoli structured append parts joined");
+  EXPECT_EQ(lines[3]["structuredAppend"],
+            nlohmann::json::parse(R"({"joined": [1, 2, 3], "total": 3, "parity": 81})"));
+}
+
 TEST(TavoliScan, HelpAndVersionExitZero) {
   const ScanRun help = scan({"--help"});
   EXPECT_EQ(help.status, 0);
