@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A and "
       "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM): every symbol in each picture.\n"
-      "Output: one line per symbol, FORMAT: TEXT (FILE: FORMAT: TEXT for several files), with "
+      "Output: one line per symbol, FORMAT: TEXT (an EAN/UPC add-on after a space; FILE: "
+      "FORMAT: TEXT for several files), with "
       "control characters escaped as \\n \\r \\t \\\\ \\xNN; \"FILE: Unreadable!\" on "
       "standard error when a picture holds none.\n"
       "Exit status: 0 every file gave a symbol, 1 nothing found in some file, 2 usage error or a "
@@ -80,11 +81,15 @@ int main(int argc, char** argv) {
   app.add_flag("--invert,!--no-invert", options.invert,
                "when nothing is found, try the inverted picture (light on dark); on by default, "
                "--no-invert turns it off");
-  app.add_option("--charset", options.charset, "character set of byte data when unstated");
+  app.add_option("--charset", options.charset,
+                 "character set of byte data when unstated; bytes that do not fit it are read in "
+                 "the set they look like (JSON: \"charsetFallback\": true)");
   app.add_flag("--code39-check-digit", options.code39CheckDigit,
                "Code 39 symbols carry a check digit");
   app.add_flag("--code39-extended", options.code39Extended, "read Code 39 full ASCII");
-  app.add_flag("--gs1", options.gs1, "Code 128 symbols are GS1-128");
+  app.add_flag("--gs1", options.gs1,
+               "print ]C1 in front of a GS1-128 symbol's text (GS1 symbols are recognised and "
+               "their fields separated by GS either way)");
   app.add_option("--allowed-lengths", options.allowedLengths, "ITF lengths to accept, e.g. 6,14")
       ->delimiter(',')
       ->check(wholeNumberUpTo(std::numeric_limits<int>::max()));
