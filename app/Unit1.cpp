@@ -310,7 +310,11 @@ void TForm1::showPicture(const Platform::TBitmap& bitmap) {
 
 void TForm1::scanAndShow(const Platform::TBitmap& bitmap) {
   const BusyCursor busy;
-  const std::vector<Barcode> barcodes = FServices.readBarcodes(imageio::viewOf(bitmap), {});
+  // Light-on-dark labels are common enough that a picture with nothing found is worth one more
+  // read inverted; the engine's own default leaves that to the caller.
+  ReaderOptions options;
+  options.tryInverted = true;
+  const std::vector<Barcode> barcodes = FServices.readBarcodes(imageio::viewOf(bitmap), options);
   if (barcodes.empty()) {
     Memo1.setPlainText(QString::fromLatin1(kUnreadable));
     return;

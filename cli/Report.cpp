@@ -87,20 +87,21 @@ nlohmann::json metadataOf(const Barcode& barcode) {
   text("ISSUE_NUMBER", barcode.issueNumber);
   text("SUGGESTED_PRICE", barcode.suggestedPrice);
   text("POSSIBLE_COUNTRY", barcode.possibleCountry);
-  if (const auto& append = barcode.structuredAppend) {
-    if (append->joinedParts.empty()) {
-      // The symbol's own indicator: its index in the high nibble, the count less one in the low.
-      metadata["STRUCTURED_APPEND_SEQUENCE"] = append->index * 16 + (append->count - 1);
-    } else {
-      metadata["STRUCTURED_APPEND_JOINED"] = append->joinedParts;
-    }
-    metadata["STRUCTURED_APPEND_PARITY"] = append->parity;
-  }
-  text("SYMBOLOGY_IDENTIFIER", barcode.symbologyIdentifier);
-  if (barcode.gs1) {
-    metadata["GS1"] = true;
-  }
   return metadata;
+}
+
+// A part: its place from 1, the parts in all and the parity; a joined message: the parts it
+// joins in place of its own place.
+nlohmann::json structuredAppendOf(const StructuredAppend& append) {
+  nlohmann::json object = nlohmann::json::object();
+  if (append.joinedParts.empty()) {
+    object["index"] = append.index;
+  } else {
+    object["joined"] = append.joinedParts;
+  }
+  object["total"] = append.total;
+  object["parity"] = append.parity;
+  return object;
 }
 
 nlohmann::json toJson(const std::string& file, const Barcode& barcode) {
@@ -120,6 +121,14 @@ nlohmann::json toJson(const std::string& file, const Barcode& barcode) {
   }
   object["position"] = std::move(position);
   object["orientation"] = barcode.orientation;
+  object["symbologyIdentifier"] = barcode.symbologyIdentifier;
+  object["gs1"] = barcode.gs1;
+  if (barcode.structuredAppend) {
+    object["structuredAppend"] = structuredAppendOf(*barcode.structuredAppend);
+  }
+  if (barcode.characterSetFallback) {
+    object["charsetFallback"] = true;
+  }
   object["metadata"] = metadataOf(barcode);
   return object;
 }
@@ -190,7 +199,11 @@ void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style,
     if (severalFiles) {
       out << outcome.file << ": ";
     }
-    out << barcodeFormatName(barcode.format) << ": " << escapeText(barcode.text) << '\n';
+    out << barcodeFormatName(barcode.format) << ": " << escapeText(barcode.text);
+    if (!barcode.addOn.empty()) {
+      out << ' ' << escapeText(barcode.addOn);
+    }
+    out << '\n';
   }
 }
 

@@ -20,15 +20,18 @@ namespace tavoli::cli {
 // ASCII or not, is kept as it is.
 [[nodiscard]] std::string escapeText(std::string_view utf8);
 
-// Plain form, one line per symbol: "FORMAT: TEXT" (escaped), with "FILE: " in front when
-// `severalFiles`; in the raw style the text's exact bytes and a newline, nothing else.
+// Plain form, one line per symbol: "FORMAT: TEXT" (escaped), an EAN/UPC add-on after a space
+// ("EAN_13: 5901234123457 12"), with "FILE: " in front when `severalFiles`; in the raw style
+// the text's exact bytes and a newline, nothing else.
 // "FILE: Unreadable!" and "FILE: <error>" go to `err`.
 void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style, std::ostream& out,
                 std::ostream& err);
 
 // One JSON object per symbol, in the order read: file, format, text, rawBytes (hex), points,
-// position, orientation, metadata. A file with nothing found gives one object with "text": null,
-// one that could not be read one with "error".
+// position, orientation, symbologyIdentifier, gs1, structuredAppend ({index from 1, total,
+// parity}, or {joined, total, parity} for a joined message; only for such symbols),
+// charsetFallback (only when true), metadata. A file with nothing found gives one object with
+// "text": null, one that could not be read one with "error".
 [[nodiscard]] std::vector<nlohmann::json> toJsonLines(const FileOutcome& outcome);
 
 }  // namespace tavoli::cli

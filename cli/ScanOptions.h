@@ -23,7 +23,8 @@ struct ScanOptions {
   std::vector<BarcodeFormat> formats;
   bool tryHarder = false;
   bool pure = false;
-  bool invert = false;
+  // A picture where nothing is found is read once more inverted (light on dark).
+  bool invert = true;
   std::string charset;
   bool code39CheckDigit = false;
   bool code39Extended = false;

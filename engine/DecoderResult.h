@@ -75,6 +75,22 @@ class TDecoderResult final {
 
   [[nodiscard]] int StructuredAppendParity() const noexcept { return FStructuredAppendParity; }
 
+  // "]Q3", "]d2", …: what the symbol's own data declare (FNC1 modes, ECI); empty for the plain
+  // form of the format.
+  [[nodiscard]] const std::string& SymbologyIdentifier() const noexcept {
+    return FSymbologyIdentifier;
+  }
+
+  void setSymbologyIdentifier(std::string value) { FSymbologyIdentifier = std::move(value); }
+
+  // The character set byte data were read in when the one the caller named did not fit them;
+  // empty when it fitted (or none was named).
+  [[nodiscard]] const std::string& CharacterSetFallback() const noexcept {
+    return FCharacterSetFallback;
+  }
+
+  void setCharacterSetFallback(std::string value) { FCharacterSetFallback = std::move(value); }
+
   // True iff both structured-append numbers are 0 or more.
   [[nodiscard]] bool StructuredAppend() const noexcept {
     return FStructuredAppendParity >= 0 && FStructuredAppendSequenceNumber >= 0;
@@ -90,6 +106,8 @@ class TDecoderResult final {
   std::unique_ptr<TDecoderResultOther> FOther;
   int FStructuredAppendParity;
   int FStructuredAppendSequenceNumber;
+  std::string FSymbologyIdentifier;
+  std::string FCharacterSetFallback;
 };
 
 }  // namespace tavoli

@@ -42,7 +42,8 @@ def _corners(value):
 def tavoli_symbols(out):
     """tavoli-scan --json: JSON Lines with one object per symbol ("file", "format", "text",
     "position"; a file with none gives one object with "text": null; a joined structured-append
-    message carries metadata STRUCTURED_APPEND_JOINED), or the older one object per file with
+    message carries "structuredAppend": {"joined": [...]}, in older forms metadata
+    STRUCTURED_APPEND_JOINED), or the older one object per file with
     "points", or an object holding a "symbols" list."""
     found = []
     for line in out.decode("utf-8", "replace").splitlines():
@@ -64,7 +65,8 @@ def tavoli_symbols(out):
                       sum(y for _, y in pts) / len(pts)) if pts else None
             appended = s.get("structuredAppend") or {}
             joined = bool(meta.get("STRUCTURED_APPEND_JOINED") or
-                          (isinstance(appended, dict) and appended.get("joinedParts")))
+                          (isinstance(appended, dict) and
+                           (appended.get("joined") or appended.get("joinedParts"))))
             found.append(Found(s.get("format", ""), s["text"], str(addon), centre, joined))
     return found
 

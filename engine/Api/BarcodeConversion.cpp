@@ -1,6 +1,10 @@
 #include "engine/Api/BarcodeConversion.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/ResultMetaData.h"
 #include "engine/Scan/Outline.h"
@@ -9,15 +13,16 @@
 namespace tavoli::Api {
 namespace {
 
-// The symbology identifier (ISO/IEC 15424) a reader of these options would transmit.
-std::string symbologyIdentifier(const Barcode& barcode, const TDecodeHints& hints) {
+// The symbology identifier (ISO/IEC 15424) a reader of these options would transmit for a
+// symbol whose own data declare nothing more (no FNC1 mode, no ECI).
+std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints& hints) {
   switch (barcode.format) {
     case BarcodeFormat::QR_CODE:
       return "]Q1";
     case BarcodeFormat::DATA_MATRIX:
       return "]d1";
     case BarcodeFormat::CODE_128:
-      return barcode.gs1 ? "]C1" : "]C0";
+      return "]C0";
     case BarcodeFormat::CODE_39: {
       // 1 bit: the check character was verified and dropped (3), 4: full ASCII.
       int modifier = hints.contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT) ? 3 : 0;
@@ -78,6 +83,12 @@ Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
         case TResultMetadataType::POSSIBLE_COUNTRY:
           barcode.possibleCountry = text != nullptr ? text->Value() : std::string();
           break;
+        case TResultMetadataType::CHARACTER_SET_FALLBACK:
+          barcode.characterSetFallback = true;
+          break;
+        case TResultMetadataType::SYMBOLOGY_IDENTIFIER:
+          barcode.symbologyIdentifier = text != nullptr ? text->Value() : std::string();
+          break;
         case TResultMetadataType::BYTE_SEGMENTS:
           if (const auto* segments = dynamic_cast<const TByteSegmentsMetadata*>(value.get());
               segments != nullptr && segments->Value()) {
@@ -90,12 +101,24 @@ Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
     }
   }
   if (const std::optional<Scan::TSequencePart> part = Scan::sequencePart(result)) {
-    barcode.structuredAppend =
-        StructuredAppend{part->index, part->count, part->parity, symbol.joinedParts};
+    // People count parts from 1; the symbol stores them from 0.
+    StructuredAppend append{part->index + 1, part->count, part->parity, {}};
+    if (!symbol.joinedParts.empty()) {
+      append.index = 0;
+      for (const int index : symbol.joinedParts) {
+        append.joinedParts.push_back(index + 1);
+      }
+    }
+    barcode.structuredAppend = std::move(append);
   }
-  barcode.gs1 =
-      barcode.format == BarcodeFormat::CODE_128 && hints.contains(TDecodeHintType::ASSUME_GS1);
-  barcode.symbologyIdentifier = symbologyIdentifier(barcode, hints);
+  if (barcode.symbologyIdentifier.empty()) {
+    barcode.symbologyIdentifier = plainSymbologyIdentifier(barcode, hints);
+  }
+  // FNC1 first: in Code 128 (]C1), QR Code (]Q3, ]Q4 with an ECI) and Data Matrix (]d2, ]d5).
+  static constexpr std::array<std::string_view, 5> kGs1Identifiers{"]C1", "]Q3", "]Q4", "]d2",
+                                                                   "]d5"};
+  barcode.gs1 = std::find(kGs1Identifiers.begin(), kGs1Identifiers.end(),
+                          barcode.symbologyIdentifier) != kGs1Identifiers.end();
   return barcode;
 }
 

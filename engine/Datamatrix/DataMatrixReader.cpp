@@ -75,6 +75,10 @@ std::unique_ptr<TReadResult> TDataMatrixReader::makeResult(const TDecoderResult&
     result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
                         TResultMetaData::CreateStringMetadata(decoded.ECLevel()));
   }
+  if (!decoded.SymbologyIdentifier().empty()) {
+    result->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
+                        TResultMetaData::CreateStringMetadata(decoded.SymbologyIdentifier()));
+  }
   return result;
 }
 

@@ -129,7 +129,6 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   bool isNextShifted = false;
   bool upperLatch = false;
   bool upperShift = false;
-  bool lastCharacterWasPrintable = true;
   std::u32string result;
   result.reserve(20);
 
@@ -157,12 +156,31 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
       upperShift = true;
     }
   };
+  // An FNC1 right after the start marks GS1-128 (]C1); after one letter or one pair of digits
+  // it marks an application's own data (]C2). Either is no character of the text, except that
+  // the GS1 hint spells the identifier out in front. Anywhere else an FNC1 separates two fields.
+  char symbologyModifier = '0';
+  bool fnc1Seen = false;
+  // The text and identifier before the last symbol character, which is the check character:
+  // what it did as data is undone at the end.
+  std::size_t textBeforeLast = 0;
+  char modifierBeforeLast = '0';
+  const auto isLetter = [](char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+  };
   const auto fnc1 = [&] {
-    if (!convertFnc1) {
-      return;
-    }
-    if (result.empty()) {
-      result += U"]C1";
+    const bool first = !fnc1Seen && result.empty();
+    const bool second =
+        !fnc1Seen && ((result.size() == 1 && isLetter(result[0])) ||
+                      (result.size() == 2 && codeSet == kCodeCodeC && rawCodes.size() == 3));
+    fnc1Seen = true;
+    if (first) {
+      symbologyModifier = '1';
+      if (convertFnc1) {
+        result += U"]C1";
+      }
+    } else if (second) {
+      symbologyModifier = '2';
     } else {
       result.push_back(char32_t{29});
     }
@@ -178,7 +196,8 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
     }
     rawCodes.push_back(static_cast<std::uint8_t>(code));
     if (code != kCodeStop) {
-      lastCharacterWasPrintable = true;
+      textBeforeLast = result.size();
+      modifierBeforeLast = symbologyModifier;
       ++multiplier;
       // At most one symbol character per 11 pixels of a row of at most INT_MAX pixels, each
       // weighted sum term below 107 * 2^31 / 11: kept in 32 bits only modulo 103.
@@ -199,9 +218,6 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
         } else if (code < 96) {
           appendText(code - 64, code + 64);
         } else {
-          if (code != kCodeStop) {
-            lastCharacterWasPrintable = false;
-          }
           switch (code) {
             case kCodeFnc1:
               fnc1();
@@ -231,9 +247,6 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
         if (code < 96) {
           appendText(code + 32, code + 160);
         } else {
-          if (code != kCodeStop) {
-            lastCharacterWasPrintable = false;
-          }
           switch (code) {
             case kCodeFnc1:
               fnc1();
@@ -264,9 +277,6 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
           result.push_back(static_cast<char32_t>(U'0' + code / 10));
           result.push_back(static_cast<char32_t>(U'0' + code % 10));
         } else {
-          if (code != kCodeStop) {
-            lastCharacterWasPrintable = false;
-          }
           switch (code) {
             case kCodeFnc1:
               fnc1();
@@ -313,11 +323,9 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   if (result.empty()) {
     return nullptr;
   }
-  // The check character was interpreted like data: drop its text.
-  if (lastCharacterWasPrintable) {
-    const std::size_t drop = codeSet == kCodeCodeC ? 2 : 1;
-    result.erase(result.size() - std::min(drop, result.size()));
-  }
+  // The check character was interpreted like data: drop its text (an FNC1's separator too).
+  result.resize(textBeforeLast);
+  symbologyModifier = modifierBeforeLast;
 
   const float left = static_cast<float>((*startPatternInfo)[0] + (*startPatternInfo)[1]) / 2.0f;
   const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
@@ -328,8 +336,13 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
     (*callback)(points[0]);
     (*callback)(points[1]);
   }
-  return std::make_unique<TReadResult>(toUtf8(result), std::move(rawCodes), std::move(points),
-                                       TBarcodeFormat::CODE_128);
+  auto read = std::make_unique<TReadResult>(toUtf8(result), std::move(rawCodes), std::move(points),
+                                            TBarcodeFormat::CODE_128);
+  if (symbologyModifier != '0') {
+    read->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
+                      TResultMetaData::CreateStringMetadata(std::string("]C") + symbologyModifier));
+  }
+  return read;
 }
 
 }  // namespace tavoli::OneD

@@ -20,6 +20,11 @@ constexpr std::array<int, 44> kCharacterEncodings{
 
 constexpr int kAsteriskEncoding = kCharacterEncodings[39];
 
+// The check character's values: the 43 data characters without the start/stop "*", whose place
+// in kAlphabet would shift "$", "/", "+" and "%" by one.
+constexpr std::string_view kCheckAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+static_assert(kCheckAlphabet.size() == 43);
+
 // The character of `pattern`, or '\0' when no character has it.
 char patternToCharacter(int pattern) {
   const auto it = std::find(kCharacterEncodings.begin(), kCharacterEncodings.end(), pattern);
@@ -173,9 +178,13 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBi
     const std::size_t max = FDecodeRowResult.size() - 1;
     int total = 0;
     for (std::size_t i = 0; i < max; ++i) {
-      total += static_cast<int>(kAlphabet.find(FDecodeRowResult[i]));
+      const std::size_t value = kCheckAlphabet.find(FDecodeRowResult[i]);
+      if (value == std::string_view::npos) {
+        return nullptr;
+      }
+      total += static_cast<int>(value);
     }
-    if (FDecodeRowResult[max] != kAlphabet[static_cast<std::size_t>(total % 43)]) {
+    if (FDecodeRowResult[max] != kCheckAlphabet[static_cast<std::size_t>(total % 43)]) {
       return nullptr;
     }
     FDecodeRowResult.pop_back();

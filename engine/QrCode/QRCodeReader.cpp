@@ -77,6 +77,15 @@ std::unique_ptr<TReadResult> TQRCodeReader::makeResult(const TDecoderResult& dec
         TResultMetadataType::STRUCTURED_APPEND_PARITY,
         TResultMetaData::CreateIntegerMetadata(decoderResult.StructuredAppendParity()));
   }
+  if (!decoderResult.SymbologyIdentifier().empty()) {
+    result->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
+                        TResultMetaData::CreateStringMetadata(decoderResult.SymbologyIdentifier()));
+  }
+  if (!decoderResult.CharacterSetFallback().empty()) {
+    result->putMetadata(
+        TResultMetadataType::CHARACTER_SET_FALLBACK,
+        TResultMetaData::CreateStringMetadata(decoderResult.CharacterSetFallback()));
+  }
   return result;
 }
 

@@ -64,7 +64,7 @@ TEST(SymbolOutlines, LineWidthFollowsTheScaleThePictureIsShownAt) {
 
 TEST(SymbolOutlines, JoinedMessagesAndBrokenOutlinesAreNotDrawn) {
   Barcode joined = square(10, 10, 30);
-  joined.structuredAppend = StructuredAppend{0, 2, 5, {0, 1}};
+  joined.structuredAppend = StructuredAppend{0, 2, 5, {1, 2}};
   Barcode notFinite = square(10, 10, 30);
   notFinite.position[2].x = std::numeric_limits<float>::quiet_NaN();
   Barcode farAway = square(1e30f, -1e30f, 1e30f);

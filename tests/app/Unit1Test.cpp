@@ -37,6 +37,7 @@ const QString kJpegWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/jpe
 const QString kGifWithoutCode = QStringLiteral(TAVOLI_FIXTURES_DIR "/images/gif-plain.gif");
 // A QR Code beside a Data Matrix, over an EAN-13.
 const QString kSeveralSymbols = QStringLiteral(TAVOLI_FIXTURES_DIR "/cli/several-symbols.png");
+const QString kLightOnDark = QStringLiteral(TAVOLI_FIXTURES_DIR "/cli/light-on-dark-qr.png");
 
 struct Message {
   MessageKind kind;
@@ -181,6 +182,7 @@ TEST_F(TForm1Test, LoadShowsTheDecodedTextOrUnreadable) {
 
   const Case cases[] = {
       {"QR code in a PNG", kHelloPicture, kHelloText},
+      {"light-on-dark QR code", kLightOnDark, QStringLiteral("Light on dark")},
       {"JPEG without a code", kJpegWithoutCode, QStringLiteral("Unreadable!")},
       {"GIF without a code", kGifWithoutCode, QStringLiteral("Unreadable!")},
   };

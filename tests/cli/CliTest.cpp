@@ -88,6 +88,7 @@ const std::string kTwoQrCodes = kFixtures + "/cli/two-qr-codes.png";
 // A QR Code whose text holds a line feed, a tab, an escape sequence and a backslash.
 const std::string kControls = kFixtures + "/cli/control-characters.png";
 const std::string kControlsText = R"(line one\nline two\t\x1b[31mred\\)";
+const std::string kLightOnDark = kFixtures + "/cli/light-on-dark-qr.png";
 
 std::vector<std::string> sortedLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -106,6 +107,7 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
       {"--format", "NOT_A_FORMAT", kPicture},
       {"--jobs", "0", kPicture},
       {"--ean-extensions", "3", kPicture},
+      {"--no-invert=maybe", kPicture},
       {"-", "-"},
       {"--max-symbols", "0", kPicture},
       {"--max-symbols", "two", kPicture},
@@ -117,6 +119,180 @@ TEST(TavoliScan, UsageErrorsExitTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(run.err.empty());
   }
+}
+
+TEST(TavoliScan, UsageErrorsSayWhatIsWrongInPlainWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> said;  // each on the first line of standard error
+  };
+
+  const Case cases[] = {
+      {{"-j", "0", kPicture}, {"--jobs", "'0' is not a whole number from 1 to 1024"}},
+      {{"--max-symbols", "two", kPicture}, {"--max-symbols", "'two'"}},
+      {{"--max-pixels", "-5", kPicture}, {"--max-pixels", "'-5'"}},
+      {{"--max-pixels", "99999999999999999999", kPicture}, {"--max-pixels"}},
+      {{"--ean-extensions", "2,3", kPicture}, {"2 or 5 digits, not '3'"}},
+      {{"--allowed-lengths", "6,-4", kPicture},
+       {"--allowed-lengths", "'-4' is not a whole number"}},
+      {{"-f", "QR_CODEX", kPicture}, {"'QR_CODEX'", "QR_CODE, DATA_MATRIX, CODE_128", "UPC_E"}},
+      {{"--charset", "NO-SUCH-SET", kPicture}, {"--charset", "'NO-SUCH-SET'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ScanRun run = scan(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(firstLine.size(), 200u) << firstLine;
+    for (const std::string& part : c.said) {
+      EXPECT_NE(firstLine.find(part), std::string::npos) << firstLine;
+    }
+  }
+  // The character set is refused before any file is read, in one line.
+  const ScanRun charset = scan({"--charset", "NO-SUCH-SET", kMissing});
+  EXPECT_EQ(std::count(charset.err.begin(), charset.err.end(), '\n'), 1);
+}
+
+TEST(TavoliScan, FormatNamesTakeTheCommonSpellings) {
+  const std::string code128 = "CODE_128: TAVOLI-128\n";
+  for (const char* name : {"CODE_128", "code128", "Code-128", "c128", "gs1-128"}) {
+    SCOPED_TRACE(name);
+    const ScanRun run = scan({"-f", name, kPicture});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, code128);
+  }
+  // Any other format's name finds nothing in a picture of one Code 128.
+  for (const char* name : {"QR", "QRCode", "qr-code", "DataMatrix", "EAN13", "ean-13", "UPCA",
+                           "I25", "ITF", "upc_e", "Code39", "code 93", "EAN8"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(scan({"-f", name, kPicture}).status, 1);
+  }
+}
+
+TEST(TavoliScan, LightOnDarkSymbolsAreReadUnlessInversionIsTurnedOff) {
+  const std::string expected = "QR_CODE: Light on dark\n";
+  EXPECT_EQ(scan({kLightOnDark}).out, expected);
+  EXPECT_EQ(scan({"--invert", kLightOnDark}).out, expected);
+  const ScanRun off = scan({"--no-invert", kLightOnDark});
+  EXPECT_EQ(off.status, 1);
+  EXPECT_TRUE(off.out.empty());
+}
+
+TEST(TavoliScan, Gs1SymbolsOfEveryFormatGiveOneText) {
+  // No leading separator, one GS after the variable-length (10) field, with or without --gs1;
+  // --gs1 still spells the Code 128 identifier out in front of its text.
+  const std::string elements =
+      "010950110153000310AB1\x1D"
+      "21X";
+
+  struct Case {
+    std::string file;
+    std::string identifier;
+    std::string gs1Prefix;
+  };
+
+  const Case cases[] = {
+      {kFixtures + "/cli/gs1-code128.png", "]C1", "]C1"},
+      {kFixtures + "/cli/gs1-qr.png", "]Q3", ""},
+      {kFixtures + "/cli/gs1-datamatrix.png", "]d2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const bool gs1Option : {false, true}) {
+      SCOPED_TRACE(gs1Option);
+      std::vector<std::string> args = {"--json", c.file};
+      if (gs1Option) {
+        args.insert(args.begin(), "--gs1");
+      }
+      const ScanRun run = scan(args);
+      EXPECT_EQ(run.status, 0);
+      const std::vector<nlohmann::json> lines = jsonLines(run.out);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0]["text"], (gs1Option ? c.gs1Prefix : "") + elements);
+      EXPECT_EQ(lines[0]["gs1"], true);
+      EXPECT_EQ(lines[0]["symbologyIdentifier"], c.identifier);
+    }
+  }
+}
+
+TEST(TavoliScan, BytesThatDoNotFitTheCharsetAreStillReportedWithANote) {
+  // The symbol holds the ISO-8859-1 bytes of "café!" and states no character set.
+  const std::string picture = kFixtures + "/cli/latin1-bytes-qr.png";
+
+  struct Case {
+    const char* charset;
+    bool fallback;
+  };
+
+  const Case cases[] = {{"", false}, {"ISO-8859-1", false}, {"UTF-8", true}, {"Shift_JIS", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    std::vector<std::string> args = {"--json", picture};
+    if (*c.charset != '\0') {
+      args.insert(args.begin(), {"--charset", c.charset});
+    }
+    const ScanRun run = scan(args);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<nlohmann::json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["text"], "caf\xC3\xA9!");
+    EXPECT_EQ(lines[0].value("charsetFallback", false), c.fallback);
+  }
+}
+
+TEST(TavoliScan, RequiredAddOnsFilterEanSymbolsAndFollowTheText) {
+  const std::string plain = kFixtures + "/oned/ean13.png";
+  const std::string two = kFixtures + "/oned/ean13-addon2.png";
+  const std::string five = kFixtures + "/oned/ean13-addon5.png";
+
+  struct Case {
+    std::string lengths;  // empty: no add-on required
+    std::string file;
+    std::string out;  // empty: not reported
+  };
+
+  const Case cases[] = {
+      {"", plain, "EAN_13: 5012345678900\n"},
+      {"", two, "EAN_13: 5012345678900 12\n"},
+      {"", five, "EAN_13: 5012345678900 51234\n"},
+      {"2", plain, ""},
+      {"2", two, "EAN_13: 5012345678900 12\n"},
+      {"2", five, ""},
+      {"5", two, ""},
+      {"5", five, "EAN_13: 5012345678900 51234\n"},
+      {"2,5", plain, ""},
+      {"2,5", two, "EAN_13: 5012345678900 12\n"},
+      {"2,5", five, "EAN_13: 5012345678900 51234\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lengths + " " + c.file);
+    std::vector<std::string> args = {c.file};
+    if (!c.lengths.empty()) {
+      args.insert(args.begin(), {"--ean-extensions", c.lengths});
+    }
+    const ScanRun run = scan(args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, c.out.empty() ? 1 : 0);
+  }
+}
+
+TEST(TavoliScan, StructuredAppendPartsCountFromOneAndTheJoinedMessageNamesThem) {
+  const ScanRun run = scan({"--json", kFixtures + "/cli/structured-append.png"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<nlohmann::json> lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::vector<std::string> texts = {"Tavoli structur", "ed append parts", " joined"};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i]["text"], texts[i]);
+    EXPECT_EQ(lines[i]["structuredAppend"],
+              nlohmann::json({{"index", i + 1}, {"total", 3}, {"parity", 81}}));
+    EXPECT_FALSE(lines[i]["metadata"].contains("STRUCTURED_APPEND_SEQUENCE"));
+  }
+  EXPECT_EQ(lines[3]["text"], "Tavoli structured append parts joined");
+  EXPECT_EQ(lines[3]["structuredAppend"],
+            nlohmann::json::parse(R"({"joined": [1, 2, 3], "total": 3, "parity": 81})"));
 }
 
 TEST(TavoliScan, HelpAndVersionExitZero) {

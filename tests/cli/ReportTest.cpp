@@ -21,7 +21,7 @@ Barcode qrCode(std::string text) {
   barcode.ecLevel = "M";
   barcode.byteSegments = {{0xC3, 0xA9}};
   barcode.symbologyIdentifier = "]Q1";
-  barcode.structuredAppend = StructuredAppend{1, 2, 0x5A, {}};
+  barcode.structuredAppend = StructuredAppend{2, 2, 0x5A, {}};
   return barcode;
 }
 
@@ -29,8 +29,16 @@ Barcode ean13(std::string text) {
   Barcode barcode;
   barcode.format = BarcodeFormat::EAN_13;
   barcode.text = std::move(text);
+  barcode.symbologyIdentifier = "]E0";
   return barcode;
 }
+
+// A symbol and the JSON expected of some of its fields.
+struct MetadataCase {
+  const char* name;
+  Barcode barcode;
+  const char* json;
+};
 
 TEST(Report, JsonGivesEveryPartOfEachSymbolInReadOrder) {
   const FileOutcome outcome{"a.png", {qrCode("line 1\r\nline 2 ü"), ean13("5901234123457")}, {}};
@@ -39,14 +47,14 @@ TEST(Report, JsonGivesEveryPartOfEachSymbolInReadOrder) {
   EXPECT_EQ(lines[0], nlohmann::json::parse(R"({
     "file": "a.png", "format": "QR_CODE", "text": "line 1\r\nline 2 ü", "rawBytes": "40ab0f",
     "points": [[1.5, 2.0], [10.0, -3.25]], "position": [[0, 0], [20, 1], [19, 21], [-1, 20]],
-    "orientation": 3,
-    "metadata": {"BYTE_SEGMENTS": ["c3a9"], "ERROR_CORRECTION_LEVEL": "M", "ORIENTATION": 3,
-                 "STRUCTURED_APPEND_SEQUENCE": 17, "STRUCTURED_APPEND_PARITY": 90,
-                 "SYMBOLOGY_IDENTIFIER": "]Q1"}})"));
+    "orientation": 3, "symbologyIdentifier": "]Q1", "gs1": false,
+    "structuredAppend": {"index": 2, "total": 2, "parity": 90},
+    "metadata": {"BYTE_SEGMENTS": ["c3a9"], "ERROR_CORRECTION_LEVEL": "M", "ORIENTATION": 3}})"));
   // An upright symbol with no metadata still has every key, and an empty metadata object.
   EXPECT_EQ(lines[1], nlohmann::json::parse(R"({
     "file": "a.png", "format": "EAN_13", "text": "5901234123457", "rawBytes": "", "points": [],
-    "position": [[0, 0], [0, 0], [0, 0], [0, 0]], "orientation": 0, "metadata": {}})"));
+    "position": [[0, 0], [0, 0], [0, 0], [0, 0]], "orientation": 0, "symbologyIdentifier": "]E0",
+    "gs1": false, "metadata": {}})"));
 }
 
 TEST(Report, JsonMetadataComesFromTheTypedFields) {
@@ -57,32 +65,55 @@ TEST(Report, JsonMetadataComesFromTheTypedFields) {
   Barcode price = ean13("5901234123457");
   price.addOn = "52495";
   price.suggestedPrice = "$24.95";
-  price.gs1 = true;
-  Barcode joined = qrCode("whole message");
-  joined.structuredAppend = StructuredAppend{0, 3, 7, {0, 1, 2}};
-  joined.orientation = 0;
-  joined.byteSegments.clear();
 
-  struct Case {
-    const char* name;
-    Barcode barcode;
-    const char* metadata;
-  };
-
-  const Case cases[] = {
+  const MetadataCase cases[] = {
       {"issue number", addOn,
        R"({"UPC_EAN_EXTENSION": "12", "ISSUE_NUMBER": "12", "POSSIBLE_COUNTRY": "PL"})"},
-      {"price and GS1", price,
-       R"({"UPC_EAN_EXTENSION": "52495", "SUGGESTED_PRICE": "$24.95", "GS1": true})"},
-      {"joined sequence", joined,
-       R"({"ERROR_CORRECTION_LEVEL": "M", "STRUCTURED_APPEND_JOINED": [0, 1, 2],
-           "STRUCTURED_APPEND_PARITY": 7, "SYMBOLOGY_IDENTIFIER": "]Q1"})"},
+      {"price", price, R"({"UPC_EAN_EXTENSION": "52495", "SUGGESTED_PRICE": "$24.95"})"},
   };
-  for (const Case& c : cases) {
+  for (const MetadataCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto lines = toJsonLines(FileOutcome{"a.png", {c.barcode}, {}});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["metadata"], nlohmann::json::parse(c.metadata));
+    EXPECT_EQ(lines[0]["metadata"], nlohmann::json::parse(c.json));
+  }
+}
+
+TEST(Report, JsonGivesGs1SequencesAndFallbacksAsFieldsOfTheSymbol) {
+  Barcode gs1 = qrCode(
+      "01095011015300031714070410AB-123\x1D"
+      "21X");
+  gs1.symbologyIdentifier = "]Q3";
+  gs1.gs1 = true;
+  gs1.structuredAppend.reset();
+  Barcode joined = qrCode("whole message");
+  joined.structuredAppend = StructuredAppend{0, 3, 7, {1, 2, 3}};
+  Barcode fallback = qrCode("caf\xC3\xA9");
+  fallback.structuredAppend.reset();
+  fallback.characterSetFallback = true;
+
+  const std::vector<std::string> kKeys = {"symbologyIdentifier", "gs1", "structuredAppend",
+                                          "charsetFallback"};
+  const MetadataCase cases[] = {
+      {"GS1", gs1, R"({"symbologyIdentifier": "]Q3", "gs1": true})"},
+      {"joined sequence", joined,
+       R"({"symbologyIdentifier": "]Q1", "gs1": false,
+           "structuredAppend": {"joined": [1, 2, 3], "total": 3, "parity": 7}})"},
+      {"character set fallback", fallback,
+       R"({"symbologyIdentifier": "]Q1", "gs1": false, "charsetFallback": true})"},
+  };
+  for (const MetadataCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = toJsonLines(FileOutcome{"a.png", {c.barcode}, {}});
+    ASSERT_EQ(lines.size(), 1u);
+    nlohmann::json fields = nlohmann::json::object();
+    for (const std::string& key : kKeys) {
+      if (lines[0].contains(key)) {
+        fields[key] = lines[0][key];
+      }
+    }
+    EXPECT_EQ(fields, nlohmann::json::parse(c.json));
+    EXPECT_EQ(lines[0]["text"], c.barcode.text);
   }
 }
 
@@ -106,6 +137,9 @@ TEST(Report, PlainOutputGivesALinePerSymbolWithItsFormat) {
 
   const FileOutcome two{"a.png", {qrCode("hello"), ean13("5901234123457")}, {}};
   const FileOutcome controls{"a.png", {qrCode("one\ntwo\x1b[2J")}, {}};
+  Barcode withAddOn = ean13("5901234123457");
+  withAddOn.addOn = "12";
+  const FileOutcome addOn{"a.png", {withAddOn}, {}};
   const Case cases[] = {
       {"single file", two, false, PlainStyle::Escaped, "QR_CODE: hello\nEAN_13: 5901234123457\n",
        ""},
@@ -113,6 +147,9 @@ TEST(Report, PlainOutputGivesALinePerSymbolWithItsFormat) {
        "a.png: QR_CODE: hello\na.png: EAN_13: 5901234123457\n", ""},
       {"escaped", controls, false, PlainStyle::Escaped, "QR_CODE: one\\ntwo\\x1b[2J\n", ""},
       {"raw", controls, true, PlainStyle::Raw, "one\ntwo\x1b[2J\n", ""},
+      {"add-on after the text", addOn, false, PlainStyle::Escaped, "EAN_13: 5901234123457 12\n",
+       ""},
+      {"raw leaves the add-on out", addOn, false, PlainStyle::Raw, "5901234123457\n", ""},
       {"unreadable", {"b.png", {}, {}}, false, PlainStyle::Escaped, "", "b.png: Unreadable!\n"},
       {"unreadable raw", {"b.png", {}, {}}, false, PlainStyle::Raw, "", "b.png: Unreadable!\n"},
       {"error",

@@ -139,11 +139,10 @@ std::string describe(const Barcode& barcode) {
 // "part I/N parity P" of a listed structured-append part, I counted from 1.
 std::optional<StructuredAppend> listedPart(const std::string& note) {
   StructuredAppend part;
-  if (std::sscanf(note.c_str(), "part %d/%d parity %d", &part.index, &part.count, &part.parity) !=
+  if (std::sscanf(note.c_str(), "part %d/%d parity %d", &part.index, &part.total, &part.parity) !=
       3) {
     return std::nullopt;
   }
-  --part.index;
   return part;
 }
 
@@ -188,7 +187,7 @@ TEST_P(SheetCorpus, ReadsEverySymbolOnce) {
     if (const auto part = listedPart(listed.note)) {
       ASSERT_TRUE(barcode.structuredAppend) << "no sequence for " << describe(barcode);
       EXPECT_EQ(barcode.structuredAppend->index, part->index) << describe(barcode);
-      EXPECT_EQ(barcode.structuredAppend->count, part->count) << describe(barcode);
+      EXPECT_EQ(barcode.structuredAppend->total, part->total) << describe(barcode);
       EXPECT_EQ(barcode.structuredAppend->parity, part->parity) << describe(barcode);
     }
   }

@@ -25,10 +25,11 @@ using Quadrilateral = std::array<Point, 4>;
 
 // Where a symbol stands in a sequence of linked symbols (QR Code structured append).
 struct StructuredAppend {
-  int index = 0;   // this symbol's place, from 0
-  int count = 0;   // symbols in the sequence
+  int index = 0;   // this symbol's place, from 1; 0 for a message joined from every part
+  int total = 0;   // symbols in the sequence
   int parity = 0;  // the sequence's parity byte, the same in every part
-  // For a message joined from every part: the indices joined, in order; empty for a single part.
+  // For a message joined from every part: the indices joined (from 1), in order; empty for a
+  // single part.
   std::vector<int> joinedParts;
 };
 
@@ -50,12 +51,17 @@ struct Barcode {
   std::string ecLevel;              // QR "L/M/Q/H", Data Matrix, …
   std::string addOn;                // EAN/UPC 2- or 5-digit add-on
   std::string symbologyIdentifier;  // "]Q1", "]C1", "]d2", "]E0", …
-  bool gs1 = false;                 // the data follows the GS1 application identifier rules
+  // The symbol declares GS1 data (FNC1 first: ]C1, ]Q3, ]Q4, ]d2): the text holds the element
+  // strings with no leading separator and one GS (0x1D) after each variable-length field.
+  bool gs1 = false;
   std::optional<StructuredAppend> structuredAppend;
   std::vector<std::vector<std::uint8_t>> byteSegments;  // QR/Data Matrix byte-mode segments
   std::string issueNumber;                              // UPC/EAN 2-digit add-on
   std::string suggestedPrice;                           // UPC/EAN 5-digit add-on
   std::string possibleCountry;                          // EAN-13/UPC-A GS1 prefix country
+  // The bytes did not fit the character set the caller asked for, so they were read in the set
+  // they look like (UTF-8, Shift JIS or ISO-8859-1).
+  bool characterSetFallback = false;
 };
 
 }  // namespace tavoli

@@ -29,7 +29,8 @@ struct ReaderOptions {
   bool gs1 = false;
   // ITF lengths to accept; empty for the reader's defaults.
   std::vector<int> itfLengths;
-  // EAN/UPC symbols must carry an add-on of one of these lengths (2, 5); empty for none needed.
+  // EAN/UPC symbols must carry an add-on of one of these lengths (2, 5); one whose add-on is not
+  // found, or is of another length, is not reported. Empty for none needed.
   std::vector<int> eanAddOnLengths;
   // Stop after this many symbols; 0 for all of them.
   int maxSymbols = 0;

@@ -56,6 +56,11 @@ struct TState {
   std::string result;
   std::string resultTrailer;
   std::vector<std::vector<std::uint8_t>> byteSegments;
+  // An FNC1 as the symbol's first data codeword (after a structured-append header, if any):
+  // the data are GS1 element strings and the FNC1 itself is no character.
+  bool gs1 = false;
+  // Where the data begin: after the structured-append header when there is one.
+  int firstDataCodeword = 0;
 };
 
 [[nodiscard]] std::uint32_t readCodeword(TBitSource& bits) {
@@ -69,6 +74,7 @@ struct TState {
   bool upperShift = false;
   TBitSource& bits = state.bits;
   while (bits.available() >= 8) {
+    const int position = bits.ByteOffset();
     const std::uint32_t oneByte = readCodeword(bits);
     if (oneByte == 0) {
       return false;
@@ -88,10 +94,24 @@ struct TState {
         mode = TMode::BASE256_ENCODE;
         return true;
       case 232:
-        // FNC1.
-        appendCodePoint(state.result, kGroupSeparator);
+        // FNC1: first, it marks GS1 data; anywhere else it separates two fields.
+        if (position == state.firstDataCodeword) {
+          state.gs1 = true;
+        } else {
+          appendCodePoint(state.result, kGroupSeparator);
+        }
         break;
-      case 233:  // structured append
+      case 233:
+        // Structured append: the header's three codewords (place in the sequence, file
+        // identification) are no text.
+        if (position == 0) {
+          if (bits.available() < 24) {
+            return false;
+          }
+          bits.readBits(24);
+          state.firstDataCodeword = 4;
+        }
+        break;
       case 234:  // reader programming
         break;
       case 235:
@@ -373,9 +393,13 @@ std::unique_ptr<TDecoderResult> TDecodedBitStreamParser::decode(
       byteSegments->Add(std::move(segment));
     }
   }
-  return std::make_unique<TDecoderResult>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                          std::move(state.result), std::move(byteSegments),
-                                          std::string());
+  auto result = std::make_unique<TDecoderResult>(
+      std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::move(state.result),
+      std::move(byteSegments), std::string());
+  if (state.gs1) {
+    result->setSymbologyIdentifier("]d2");
+  }
+  return result;
 }
 
 }  // namespace tavoli::Datamatrix::Internal

@@ -27,6 +27,12 @@ struct TParseState {
   std::vector<TByteSegments::Segment> byteSegments;
   const TCharacterSetECI* currentCharacterSetECI = nullptr;
   bool fc1InEffect = false;
+  // What the symbology identifier reports: the FNC1 mode (0 none, 1 first, 2 second position)
+  // and whether an ECI was met.
+  int fnc1Position = 0;
+  bool eciSeen = false;
+  // The set byte data were read in where the caller's did not fit them; empty otherwise.
+  std::string characterSetFallback;
 };
 
 // False for an index outside the 45 characters; such a value cannot come from a valid encoder,
@@ -46,6 +52,21 @@ void appendDigits(std::string& text, std::uint32_t value, int digits) {
     value /= 10;
   }
   text.append(buffer, static_cast<std::size_t>(digits));
+}
+
+// The application indicator of FNC1 second-position mode: two digits 00–99 as their value, or
+// one letter as its ASCII code plus 100. False for any other value.
+bool appendApplicationIndicator(std::string& text, std::uint32_t value) {
+  if (value < 100) {
+    appendDigits(text, value, 2);
+    return true;
+  }
+  const auto letter = static_cast<char>(value - 100);
+  if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) {
+    text += letter;
+    return true;
+  }
+  return false;
 }
 
 bool appendNumericRun(TBitSource& bits, std::string& text, int count) {
@@ -146,7 +167,23 @@ bool appendByteRun(TBitSource& bits, TParseState& state, int count, const TDecod
                                    ? state.currentCharacterSetECI->encodingName()
                                    : TStringUtils::guessEncoding(readBytes, hints);
   if (!appendConverted(state.text, readBytes, encoding)) {
-    return false;
+    // A set the caller named can be wrong for one symbol among many: the bytes are read in the
+    // set they look like, and the result says so, rather than the symbol being lost.
+    const bool namedByCaller =
+        state.currentCharacterSetECI == nullptr && hints != nullptr &&
+        hints->valueIf<std::string>(TDecodeHintType::CHARACTER_SET) != nullptr;
+    if (!namedByCaller) {
+      return false;
+    }
+    std::string guessed = TStringUtils::guessEncoding(readBytes, nullptr);
+    if (!appendConverted(state.text, readBytes, guessed)) {
+      // Latin-1 defines every byte.
+      guessed = TStringUtils::kPlatformDefaultEncoding;
+      if (!appendConverted(state.text, readBytes, guessed)) {
+        return false;
+      }
+    }
+    state.characterSetFallback = std::move(guessed);
   }
   state.byteSegments.push_back(std::move(readBytes));
   return true;
@@ -210,8 +247,17 @@ bool parseSegments(TBitSource& bits, const TVersion& version, const TDecodeHints
     if (mode == &TMode::TERMINATOR()) {
       return true;
     }
-    if (mode == &TMode::FNC1_FIRST_POSITION() || mode == &TMode::FNC1_SECOND_POSITION()) {
+    if (mode == &TMode::FNC1_FIRST_POSITION()) {
       state.fc1InEffect = true;
+      state.fnc1Position = 1;
+    } else if (mode == &TMode::FNC1_SECOND_POSITION()) {
+      // The indicator that follows names the application; dropping it would shift every bit
+      // after it.
+      state.fc1InEffect = true;
+      state.fnc1Position = 2;
+      if (bits.available() < 8 || !appendApplicationIndicator(state.text, bits.readBits(8))) {
+        return false;
+      }
     } else if (mode == &TMode::STRUCTURED_APPEND()) {
       if (bits.available() < 16) {
         return false;
@@ -224,6 +270,7 @@ bool parseSegments(TBitSource& bits, const TVersion& version, const TDecodeHints
       if (state.currentCharacterSetECI == nullptr) {
         return false;
       }
+      state.eciSeen = true;
     } else if (mode == &TMode::HANZI()) {
       const std::uint32_t subset = bits.readBits(4);
       const auto countHanzi = static_cast<int>(bits.readBits(mode->getCharacterCountBits(version)));
@@ -280,10 +327,17 @@ std::unique_ptr<TDecoderResult> TDecodedBitStreamParser::decode(
       byteSegments->Add(std::move(segment));
     }
   }
-  return std::make_unique<TDecoderResult>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                          std::move(state.text), std::move(byteSegments),
-                                          ecLevel != nullptr ? ecLevel->ToString() : std::string(),
-                                          saSequence, saParity);
+  auto result = std::make_unique<TDecoderResult>(
+      std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::move(state.text),
+      std::move(byteSegments), ecLevel != nullptr ? ecLevel->ToString() : std::string(), saSequence,
+      saParity);
+  // ]Q1 plain, ]Q3 GS1 (FNC1 first), ]Q5 FNC1 second; one more with an ECI.
+  const int modifier = 1 + 2 * state.fnc1Position + (state.eciSeen ? 1 : 0);
+  if (modifier != 1) {
+    result->setSymbologyIdentifier("]Q" + std::to_string(modifier));
+  }
+  result->setCharacterSetFallback(std::move(state.characterSetFallback));
+  return result;
 }
 
 }  // namespace tavoli::QrCode::Internal

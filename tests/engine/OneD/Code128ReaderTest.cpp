@@ -59,7 +59,7 @@ TEST(TCode128Reader, ReadsAnIndependentEncodersSymbols) {
       {"FNC4 into the upper half", "D2 12 C2 F7 43 48 69 8E B", false, "a\xC3\xA9"},
       {"GS1", "D3 9E BB 36 64 8C 5D 89 33 66 EE D9 92 63 22 5E EA 31 16 27 34 BC C7 58", true,
        "]C1010950110153000310AB1"},
-      {"GS1 without the hint",
+      {"GS1 without the hint: the same data without the identifier",
        "D3 9E BB 36 64 8C 5D 89 33 66 EE D9 92 63 22 5E EA 31 16 27 34 BC C7 58", false,
        "010950110153000310AB1"},
   };
@@ -106,7 +106,8 @@ TEST(TCode128Reader, InterpretsShiftsAndFunctionCharacters) {
        "\x01"
        "A"},
       {"check value of 96 or more keeps all text", {104, 33, 33, 35}, "AAC"},
-      {"FNC1 without GS1 adds nothing", {105, 102, 12}, "12"},
+      {"check value of FNC1 in a GS1 symbol adds no separator", {105, 102, 12, 60}, "1260"},
+      {"FNC1 first is no character", {105, 102, 12}, "12"},
       {"start code inside the data", {104, 33, 103, 33}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -121,16 +122,59 @@ TEST(TCode128Reader, InterpretsShiftsAndFunctionCharacters) {
   }
 }
 
-TEST(TCode128Reader, Gs1ModeOpensWithItsIdentifierAndSeparatesLaterFnc1) {
-  const std::string modules = code128Modules({105, 102, 12, 102, 34});
-  const auto gs1 = readRow(modules, true);
-  ASSERT_NE(gs1, nullptr);
-  EXPECT_EQ(gs1->text(),
-            "]C112\x1D"
-            "34");
-  const auto plain = readRow(modules, false);
-  ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(plain->text(), "1234");
+TEST(TCode128Reader, Fnc1PositionSetsTheIdentifierAndLaterOnesSeparateFields) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    bool gs1Hint;
+    std::string text;
+    std::string identifier;  // empty for the plain ]C0
+  };
+
+  const Case cases[] = {
+      {"GS1: identifier spelt out under the hint",
+       {105, 102, 12, 102, 34},
+       true,
+       "]C112\x1D"
+       "34",
+       "]C1"},
+      {"GS1 without the hint: the same separator",
+       {105, 102, 12, 102, 34},
+       false,
+       "12\x1D"
+       "34",
+       "]C1"},
+      {"GS1 after a code set change", {104, 99, 102, 12}, false, "12", "]C1"},
+      {"FNC1 after one letter", {104, 33, 102, 34, 35}, false, "ABC", "]C2"},
+      {"FNC1 after one digit pair", {105, 12, 102, 34}, false, "1234", "]C2"},
+      {"FNC1 after more data separates",
+       {104, 33, 34, 102, 35},
+       true,
+       "AB\x1D"
+       "C",
+       ""},
+      {"two FNC1 at the start: the second separates",
+       {105, 102, 102, 12},
+       false,
+       "\x1D"
+       "12",
+       "]C1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = readRow(code128Modules(c.codes), c.gs1Hint);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), c.text);
+    std::string identifier;
+    if (const TResultMetaData* meta = result->ResultMetaData()) {
+      for (const auto& [type, value] : *meta) {
+        if (type == TResultMetadataType::SYMBOLOGY_IDENTIFIER) {
+          identifier = dynamic_cast<const TStringMetadata&>(*value).Value();
+        }
+      }
+    }
+    EXPECT_EQ(identifier, c.identifier);
+  }
 }
 
 TEST(TCode128Reader, RejectsBadCheckCharactersAndMissingQuietZones) {

@@ -91,6 +91,29 @@ TEST(TCode39Reader, CheckOptionNeedsTextBeforeAndAfterTheCheckCharacter) {
   }
 }
 
+TEST(TCode39Reader, CheckCharacterCountsEveryOneOfTheFortyThreeValues) {
+  // "Z" is 35: the digit after it picks the check character among the seven symbols that follow
+  // the letters, whose values the start/stop "*" must not shift (zint --vers=1 --dump).
+  struct Case {
+    const char* check;
+    const char* hex;
+    const char* text;
+  };
+
+  const Case cases[] = {
+      {"-", "96 D4 DA B4 AD 2B 69 6D", "Z1"}, {".", "96 D4 DA AC AD 95 A9 6D", "Z2"},
+      {" ", "96 D4 DA B6 55 35 A9 6D", "Z3"}, {"$", "96 D4 DA A9 AD 24 A9 6D", "Z4"},
+      {"/", "96 D4 DA B4 D5 25 29 6D", "Z5"}, {"+", "96 D4 DA AC D5 29 29 6D", "Z6"},
+      {"%", "96 D4 DA A9 6D 49 29 6D", "Z7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    const std::string modules = test::modulesFromHex(c.hex);
+    EXPECT_EQ(read39(modules, true, false), c.text);
+    EXPECT_EQ(read39(modules, false, false), std::string(c.text) + c.check);
+  }
+}
+
 TEST(TCode39Reader, StopNeedsHalfItsWidthOfWhiteUnlessAtTheRowEnd) {
   const std::string symbol = code39Modules("*A*");
   EXPECT_EQ(read39(symbol, false, false), "A");

@@ -69,11 +69,21 @@ TEST(TDecodedBitStreamParser, DecodesEachEncodation) {
       {"digit pair below ten", {131}, "01"},
       {"upper shift", {235, 66}, "\xC3\x81"},
       {"upper shift then digits keeps it for the character", {235, 131, 66}, "01\xC3\x81"},
-      {"fnc1",
-       {232, 66},
-       "\x1D"
+      {"fnc1 first marks GS1 and is no character", {232, 66}, "A"},
+      {"fnc1 later separates fields",
+       {232, 66, 232, 67},
+       "A\x1D"
+       "B"},
+      {"fnc1 after data separates",
+       {66, 232, 67},
+       "A\x1D"
+       "B"},
+      {"structured append header skipped, reader programming ignored",
+       {233, 0x21, 0x05, 0x07, 234, 66},
        "A"},
-      {"structured append and reader programming ignored", {233, 234, 66}, "A"},
+      {"fnc1 right after a structured append header marks GS1",
+       {233, 0x21, 0x05, 0x07, 232, 66},
+       "A"},
       {"unlatch as the last codeword ignored", {66, 254}, "A"},
       {"macro 05",
        {236, 66, 129},
@@ -119,6 +129,27 @@ TEST(TDecodedBitStreamParser, DecodesEachEncodation) {
   }
 }
 
+TEST(TDecodedBitStreamParser, OnlyAnFnc1FirstMarksGs1) {
+  struct Case {
+    std::string_view name;
+    Bytes codewords;
+    std::string identifier;
+  };
+
+  const Case cases[] = {
+      {"fnc1 first", {232, 66, 232, 67}, "]d2"},
+      {"fnc1 after a structured append header", {233, 0x21, 0x05, 0x07, 232, 66}, "]d2"},
+      {"fnc1 after data", {66, 232, 67}, ""},
+      {"no fnc1", {66, 67}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = TDecodedBitStreamParser::decode(c.codewords);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->SymbologyIdentifier(), c.identifier);
+  }
+}
+
 TEST(TDecodedBitStreamParser, MalformedDataDecodesToNothing) {
   struct Case {
     std::string_view name;
@@ -136,6 +167,7 @@ TEST(TDecodedBitStreamParser, MalformedDataDecodesToNothing) {
       {"x12 value of 40", {238, 255, 255}},
       {"base 256 shorter than announced", base256({1, 2, 3}, 1, 5)},
       {"base 256 two-byte length cut off", {231, randomize255(250, 2)}},
+      {"structured append header cut off", {233, 0x21}},
       {"empty", {}},
   };
   for (const Case& c : cases) {

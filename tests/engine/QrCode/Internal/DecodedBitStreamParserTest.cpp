@@ -70,11 +70,12 @@ TEST(TDecodedBitStreamParser, DecodesEachModeExactly) {
                      "C"});
   }
   {
+    // The application indicator "37" opens the text.
     TQrBitStream s;
-    s.append(0x9, 4);
+    s.append(0x9, 4).append(37, 8);
     appendAlphanumeric(s, "1%");
     appendAlphanumeric(s, "%");
-    cases.push_back({"FNC1 second position applies to later segments", s, "1\x1D\x1D"});
+    cases.push_back({"FNC1 second position applies to later segments", s, "371\x1D\x1D"});
   }
   // ISO/IEC 18004 §7.4.6 example: 点 (0x935F) and 茗 (0xE4AA) are 0xD9F and 0x1AAA.
   cases.push_back({"kanji",
@@ -130,6 +131,77 @@ TEST(TDecodedBitStreamParser, DecodesEachModeExactly) {
     const auto result = parse(c.stream);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Text(), c.text);
+  }
+}
+
+TEST(TDecodedBitStreamParser, Fnc1ModesAndEciSetTheSymbologyIdentifier) {
+  struct Case {
+    std::string_view name;
+    TQrBitStream stream;
+    std::string text;        // the numeric segment "12" after the header
+    std::string identifier;  // empty for the plain ]Q1
+  };
+
+  const auto withDigits = [](TQrBitStream header) {
+    return header.append(0x1, 4).append(2, 10).append(12, 7);
+  };
+  const Case cases[] = {
+      {"plain", withDigits(TQrBitStream()), "12", ""},
+      {"FNC1 first: GS1", withDigits(TQrBitStream().append(0x5, 4)), "12", "]Q3"},
+      {"ECI then FNC1 first",
+       withDigits(TQrBitStream().append(0x7, 4).append(26, 8).append(0x5, 4)), "12", "]Q4"},
+      {"ECI alone", withDigits(TQrBitStream().append(0x7, 4).append(26, 8)), "12", "]Q2"},
+      {"FNC1 second, two-digit indicator", withDigits(TQrBitStream().append(0x9, 4).append(7, 8)),
+       "0712", "]Q5"},
+      {"FNC1 second, letter indicator 'a' + 100",
+       withDigits(TQrBitStream().append(0x9, 4).append(197, 8)), "a12", "]Q5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = parse(c.stream);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Text(), c.text);
+    EXPECT_EQ(result->SymbologyIdentifier(), c.identifier);
+  }
+  // 150 − 100 is no letter: the indicator is malformed, not skipped.
+  EXPECT_FALSE(parse(withDigits(TQrBitStream().append(0x9, 4).append(150, 8))));
+}
+
+TEST(TDecodedBitStreamParser, BytesThatDoNotFitTheNamedSetAreReadInTheGuessedOne) {
+  struct Case {
+    std::string_view name;
+    std::string charset;
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+    std::string fallback;  // empty when the named set fitted
+  };
+
+  const Case cases[] = {
+      {"latin-1 bytes named UTF-8",
+       "UTF-8",
+       {'c', 'a', 'f', 0xE9, '!'},
+       "caf\xC3\xA9!",
+       "ISO-8859-1"},
+      {"UTF-8 bytes named US-ASCII",
+       "US-ASCII",
+       {0xC3, 0xA9, 0xE2, 0x82, 0xAC},
+       "\xC3\xA9\xE2\x82\xAC",
+       "UTF-8"},
+      {"bytes that fit the named set", "ISO-8859-1", {'c', 'a', 'f', 0xE9}, "caf\xC3\xA9", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQrBitStream stream;
+    stream.append(0x4, 4)
+        .append(static_cast<std::uint32_t>(c.bytes.size()), 8)
+        .appendBytes(c.bytes);
+    TDecodeHints hints;
+    hints.put(TDecodeHintType::CHARACTER_SET, c.charset);
+    const auto result = TDecodedBitStreamParser::decode(
+        stream.toBytes(), TVersion::getVersionForNumber(1), &TErrorCorrectionLevel::M(), &hints);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Text(), c.text);
+    EXPECT_EQ(result->CharacterSetFallback(), c.fallback);
   }
 }
 
