@@ -28,6 +28,9 @@ constexpr std::size_t kMaxCandidates = 8;
 constexpr std::size_t kMaxOutlinedGrids = 3;
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
+// Pixels beyond a patch's own size that a detector started in it may still grow: a quiet zone
+// and the cell the patch's box may have cut off.
+constexpr int kBoxMargin = 16;
 
 }  // namespace
 
@@ -81,7 +84,13 @@ std::unique_ptr<TReadResult> TDataMatrixReader::makeResult(const TDecoderResult&
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::attempt(
     const Internal::TDataMatrixDetector& detector, const Common::TBitMatrix& blackMatrix,
     const TLuminanceSource& luminances) {
-  if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
+  // The white rectangle is grown once: its corners serve the detector's own grid and, when that
+  // does not decode, the fitted outline.
+  const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
+  if (!rough) {
+    return std::nullopt;
+  }
+  if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect(*rough)) {
     if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits())) {
       const std::vector<IResultPointPtr>& points = detectorResult->points();
       // The detector's points are the centres of the corner modules: the outline lies half a
@@ -106,10 +115,6 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::attempt(
   }
   // The size counted along the timing edges between rough corners is easily a module or two
   // off once the symbol is turned, slanted or blurred: read it again from the fitted edges.
-  const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
-  if (!rough) {
-    return std::nullopt;
-  }
   const auto outlinePoint = [](const IResultPointPtr& p) {
     return Internal::TOutlinePoint{p->x(), p->y()};
   };
@@ -131,8 +136,15 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
   // middle of a busy scene is never reached from the centre: start again inside each patch that
   // looks like a module grid. The box starts well inside the patch so that its sides meet the
   // symbol before anything around it.
+  // The box may grow to the patch's size again on each side (a symbol of large modules leaves
+  // cells inside its solid areas without colour changes, so its patch may be a part of it), and
+  // no further: beyond that it has joined the scene around, and growing it across a busy photo
+  // costs more than all the rest of the search.
+  const int margin = std::max(candidate.width, candidate.height) + kBoxMargin;
   const Internal::TDataMatrixDetector detector(
-      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
+      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y,
+      {candidate.x - candidate.width / 2 - margin, candidate.y - candidate.height / 2 - margin,
+       candidate.x + candidate.width / 2 + margin, candidate.y + candidate.height / 2 + margin});
   if (std::optional<TLocatedSymbol> symbol = attempt(detector, blackMatrix, luminances)) {
     return symbol;
   }

@@ -522,8 +522,12 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
   std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(height), {width, -1});
   std::vector<TVec> points;
   std::size_t bestSize = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  // Only a blob with pixels in the middle can win, so only those are gathered: seeds from the
+  // middle alone, and the scene's blobs around it cost nothing.
+  const int middleLeft = (width + 2) / 3;
+  const int middleRight = (2 * width + 2) / 3;
+  for (int y = (height + 2) / 3; 3 * y < 2 * height; ++y) {
+    for (int x = middleLeft; x < middleRight; ++x) {
       if (joined[cell(x, y)] != 1) {
         continue;
       }
