@@ -31,6 +31,10 @@ constexpr int kMinStartBox = 10;
 // Pixels beyond a patch's own size that a detector started in it may still grow: a quiet zone
 // and the cell the patch's box may have cut off.
 constexpr int kBoxMargin = 16;
+// Modules a symbol found from a part of it may reach beyond that part, and the largest module
+// size that counts (a patch's estimate, from its density of colour changes, is rough).
+constexpr float kModulesForBox = 48.0f;
+constexpr float kMaxModuleForBox = 40.0f;
 
 }  // namespace
 
@@ -136,11 +140,15 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
   // middle of a busy scene is never reached from the centre: start again inside each patch that
   // looks like a module grid. The box starts well inside the patch so that its sides meet the
   // symbol before anything around it.
-  // The box may grow to the patch's size again on each side (a symbol of large modules leaves
-  // cells inside its solid areas without colour changes, so its patch may be a part of it), and
-  // no further: beyond that it has joined the scene around, and growing it across a busy photo
-  // costs more than all the rest of the search.
-  const int margin = std::max(candidate.width, candidate.height) + kBoxMargin;
+  // The box may grow by the patch's size again on each side, or by the largest symbol of the
+  // patch's module size (a symbol of large modules leaves cells inside its solid areas without
+  // colour changes, so its patch may be a small part of it), and no further: beyond that it has
+  // joined the scene around, and growing it across a busy photo costs more than all the rest of
+  // the search.
+  const int margin =
+      std::max({candidate.width, candidate.height,
+                static_cast<int>(std::min(candidate.module, kMaxModuleForBox) * kModulesForBox)}) +
+      kBoxMargin;
   const Internal::TDataMatrixDetector detector(
       blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y,
       {candidate.x - candidate.width / 2 - margin, candidate.y - candidate.height / 2 - margin,
