@@ -135,24 +135,34 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readFromCent
 
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
     const Internal::TSymbolCandidate& candidate, const Common::TBitMatrix& blackMatrix,
-    const TLuminanceSource& luminances) {
+    const TLuminanceSource& luminances, bool boundedBox) {
   // The detector grows its box from one starting point, and a symbol held anywhere but the
   // middle of a busy scene is never reached from the centre: start again inside each patch that
   // looks like a module grid. The box starts well inside the patch so that its sides meet the
   // symbol before anything around it.
-  // The box may grow by the patch's size again on each side, or by the largest symbol of the
-  // patch's module size (a symbol of large modules leaves cells inside its solid areas without
-  // colour changes, so its patch may be a small part of it), and no further: beyond that it has
-  // joined the scene around, and growing it across a busy photo costs more than all the rest of
-  // the search.
+  // With boundedBox, the box may grow by the patch's size again on each side, or by the largest
+  // symbol of the patch's module size (a symbol of large modules leaves cells inside its solid
+  // areas without colour changes, so its patch may be a small part of it), and no further:
+  // beyond that it has joined the scene around, and growing it across a busy photo costs more
+  // than all the rest of the search.
   const int margin =
       std::max({candidate.width, candidate.height,
                 static_cast<int>(std::min(candidate.module, kMaxModuleForBox) * kModulesForBox)}) +
       kBoxMargin;
+  const Common::Detector::TWhiteRectangleDetector::TSearchBox within =
+      boundedBox
+          ? Common::Detector::TWhiteRectangleDetector::TSearchBox{candidate.x -
+                                                                      candidate.width / 2 - margin,
+                                                                  candidate.y -
+                                                                      candidate.height / 2 - margin,
+                                                                  candidate.x +
+                                                                      candidate.width / 2 + margin,
+                                                                  candidate.y +
+                                                                      candidate.height / 2 + margin}
+          : Common::Detector::TWhiteRectangleDetector::TSearchBox{0, 0, blackMatrix.width() - 1,
+                                                                  blackMatrix.height() - 1};
   const Internal::TDataMatrixDetector detector(
-      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y,
-      {candidate.x - candidate.width / 2 - margin, candidate.y - candidate.height / 2 - margin,
-       candidate.x + candidate.width / 2 + margin, candidate.y + candidate.height / 2 + margin});
+      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y, within);
   if (std::optional<TLocatedSymbol> symbol = attempt(detector, blackMatrix, luminances)) {
     return symbol;
   }
