@@ -205,28 +205,9 @@ ImageView viewOf(const Platform::TBitmap& picture) {
   return ImageView(picture.pixels().data(), picture.Width(), picture.Height(), PixelFormat::BGR);
 }
 
-void BM_readBarcodes_NoCode_12MP(benchmark::State& state) {
+// The no-symbol scene read with `options`.
+void readScene(benchmark::State& state, const ReaderOptions& options) {
   const Platform::TBitmap picture = makeScene(4000, 3000, 20261215);
-  for (auto _ : state) {
-    const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture));
-    if (!barcodes.empty()) {
-      state.SkipWithError(
-          ("a symbol was read from a picture that holds none: " + barcodes.front().text).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(barcodes);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(picture.pixels().size()));
-}
-
-BENCHMARK(BM_readBarcodes_NoCode_12MP)->Unit(benchmark::kMillisecond);
-
-// The same with every pass and turn asked for: bounded at a few times the default.
-void BM_readBarcodes_TryHarder_NoCode_12MP(benchmark::State& state) {
-  const Platform::TBitmap picture = makeScene(4000, 3000, 20261215);
-  ReaderOptions options;
-  options.tryHarder = true;
   for (auto _ : state) {
     const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture), options);
     if (!barcodes.empty()) {
@@ -240,7 +221,30 @@ void BM_readBarcodes_TryHarder_NoCode_12MP(benchmark::State& state) {
                           static_cast<std::int64_t>(picture.pixels().size()));
 }
 
+void BM_readBarcodes_NoCode_12MP(benchmark::State& state) {
+  readScene(state, ReaderOptions{});
+}
+
+BENCHMARK(BM_readBarcodes_NoCode_12MP)->Unit(benchmark::kMillisecond);
+
+// The same with every pass and turn asked for: bounded at a few times the default.
+void BM_readBarcodes_TryHarder_NoCode_12MP(benchmark::State& state) {
+  ReaderOptions options;
+  options.tryHarder = true;
+  readScene(state, options);
+}
+
 BENCHMARK(BM_readBarcodes_TryHarder_NoCode_12MP)->Unit(benchmark::kMillisecond);
+
+// The Data Matrix reader's share of the worst case: the same scan asked for that format alone
+// (the passes' luminance and black matrix included).
+void BM_readBarcodes_NoCode_12MP_DataMatrixOnly(benchmark::State& state) {
+  ReaderOptions options;
+  options.formats = {BarcodeFormat::DATA_MATRIX};
+  readScene(state, options);
+}
+
+BENCHMARK(BM_readBarcodes_NoCode_12MP_DataMatrixOnly)->Unit(benchmark::kMillisecond);
 
 // The floor the worst case is measured against: every byte of the same picture read twice, which
 // is what a memory-bound scan would cost (once for greyscale, once more for the readers).
@@ -309,8 +313,28 @@ void readTypical(benchmark::State& state, const SymbolCase& symbol) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// The Data Matrix reader's share of a typical picture: the same scan asked for that format
+// alone, which reads the Data Matrix symbol and nothing in the others.
+void readTypicalDataMatrixOnly(benchmark::State& state, const SymbolCase& symbol) {
+  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
+  drawSymbol(picture, symbol, symbol.rows.size() == 1 ? 3 : 6);
+  ReaderOptions options;
+  options.formats = {BarcodeFormat::DATA_MATRIX};
+  const std::size_t expected = symbol.format == TBarcodeFormat::DATA_MATRIX ? 1 : 0;
+  if (readBarcodes(viewOf(picture), options).size() != expected) {
+    state.SkipWithError("the picture does not read as expected");
+    return;
+  }
+  for (auto _ : state) {
+    const std::vector<Barcode> barcodes = readBarcodes(viewOf(picture), options);
+    benchmark::DoNotOptimize(barcodes);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 // One benchmark per format and entry point: BM_TScanManager_Scan_<FORMAT>,
-// BM_readBarcodes_<FORMAT>.
+// BM_readBarcodes_<FORMAT>,
+// BM_readBarcodes_DataMatrixOnly_<FORMAT>.
 const bool kTypicalRegistered = [] {
   for (const SymbolCase& symbol : kCases) {
     benchmark::RegisterBenchmark(("BM_TScanManager_Scan_" + std::string(symbol.name)).c_str(),
@@ -320,6 +344,12 @@ const bool kTypicalRegistered = [] {
   for (const SymbolCase& symbol : kCases) {
     benchmark::RegisterBenchmark(("BM_readBarcodes_" + std::string(symbol.name)).c_str(),
                                  readTypical, symbol)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const SymbolCase& symbol : kCases) {
+    benchmark::RegisterBenchmark(
+        ("BM_readBarcodes_DataMatrixOnly_" + std::string(symbol.name)).c_str(),
+        readTypicalDataMatrixOnly, symbol)
         ->Unit(benchmark::kMillisecond);
   }
   return true;

@@ -28,6 +28,13 @@ constexpr std::size_t kMaxCandidates = 8;
 constexpr std::size_t kMaxOutlinedGrids = 3;
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
+// Pixels beyond a patch's own size that a detector started in it may still grow: a quiet zone
+// and the cell the patch's box may have cut off.
+constexpr int kBoxMargin = 16;
+// Modules a symbol found from a part of it may reach beyond that part, and the largest module
+// size that counts (a patch's estimate, from its density of colour changes, is rough).
+constexpr float kModulesForBox = 48.0f;
+constexpr float kMaxModuleForBox = 40.0f;
 
 }  // namespace
 
@@ -85,7 +92,13 @@ std::unique_ptr<TReadResult> TDataMatrixReader::makeResult(const TDecoderResult&
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::attempt(
     const Internal::TDataMatrixDetector& detector, const Common::TBitMatrix& blackMatrix,
     const TLuminanceSource& luminances) {
-  if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect()) {
+  // The white rectangle is grown once: its corners serve the detector's own grid and, when that
+  // does not decode, the fitted outline.
+  const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
+  if (!rough) {
+    return std::nullopt;
+  }
+  if (const std::unique_ptr<Common::TDetectorResult> detectorResult = detector.detect(*rough)) {
     if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detectorResult->bits())) {
       const std::vector<IResultPointPtr>& points = detectorResult->points();
       // The detector's points are the centres of the corner modules: the outline lies half a
@@ -110,10 +123,6 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::attempt(
   }
   // The size counted along the timing edges between rough corners is easily a module or two
   // off once the symbol is turned, slanted or blurred: read it again from the fitted edges.
-  const std::optional<std::array<IResultPointPtr, 4>> rough = detector.roughCorners();
-  if (!rough) {
-    return std::nullopt;
-  }
   const auto outlinePoint = [](const IResultPointPtr& p) {
     return Internal::TOutlinePoint{p->x(), p->y()};
   };
@@ -130,13 +139,34 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readFromCent
 
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
     const Internal::TSymbolCandidate& candidate, const Common::TBitMatrix& blackMatrix,
-    const TLuminanceSource& luminances) {
+    const TLuminanceSource& luminances, bool boundedBox) {
   // The detector grows its box from one starting point, and a symbol held anywhere but the
   // middle of a busy scene is never reached from the centre: start again inside each patch that
   // looks like a module grid. The box starts well inside the patch so that its sides meet the
   // symbol before anything around it.
+  // With boundedBox, the box may grow by the patch's size again on each side, or by the largest
+  // symbol of the patch's module size (a symbol of large modules leaves cells inside its solid
+  // areas without colour changes, so its patch may be a small part of it), and no further:
+  // beyond that it has joined the scene around, and growing it across a busy photo costs more
+  // than all the rest of the search.
+  const int margin =
+      std::max({candidate.width, candidate.height,
+                static_cast<int>(std::min(candidate.module, kMaxModuleForBox) * kModulesForBox)}) +
+      kBoxMargin;
+  const Common::Detector::TWhiteRectangleDetector::TSearchBox within =
+      boundedBox
+          ? Common::Detector::TWhiteRectangleDetector::TSearchBox{candidate.x -
+                                                                      candidate.width / 2 - margin,
+                                                                  candidate.y -
+                                                                      candidate.height / 2 - margin,
+                                                                  candidate.x +
+                                                                      candidate.width / 2 + margin,
+                                                                  candidate.y +
+                                                                      candidate.height / 2 + margin}
+          : Common::Detector::TWhiteRectangleDetector::TSearchBox{0, 0, blackMatrix.width() - 1,
+                                                                  blackMatrix.height() - 1};
   const Internal::TDataMatrixDetector detector(
-      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y);
+      blackMatrix, std::max(kMinStartBox, candidate.size / 3), candidate.x, candidate.y, within);
   if (std::optional<TLocatedSymbol> symbol = attempt(detector, blackMatrix, luminances)) {
     return symbol;
   }

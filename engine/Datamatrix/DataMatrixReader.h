@@ -64,9 +64,14 @@ class TDataMatrixReader final : public IReader {
 
   // The symbol in one candidate patch: the detector grown from the patch's centre, then the
   // patch's dark blob; nullopt when none decodes. Costs one detection and a few outline fits.
+  // With `boundedBox` (the search for every symbol) the detector's box grows no further than the
+  // patch's size again on each side, or the largest symbol its module size allows, so that a
+  // start in a busy scene costs what its patch allows; decode() lets it grow to the picture's
+  // edges, as it always has.
   [[nodiscard]] std::optional<TLocatedSymbol> readAt(const Internal::TSymbolCandidate& candidate,
                                                      const Common::TBitMatrix& blackMatrix,
-                                                     const TLuminanceSource& luminances);
+                                                     const TLuminanceSource& luminances,
+                                                     bool boundedBox = false);
 
   // The result decode() gives for a decoded symbol and its points: text, bytes, format and the
   // byte-segment and error-correction metadata.

@@ -144,7 +144,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   for (std::size_t i = 0; i < starts.size() && !full(); ++i) {
     const Internal::TSymbolCandidate start = starts[i];
     if (!alreadyRead(static_cast<float>(start.x) + 0.5f, static_cast<float>(start.y) + 0.5f)) {
-      keepWithNeighbours(FReader.readAt(start, *blackMatrix, luminances));
+      keepWithNeighbours(FReader.readAt(start, *blackMatrix, luminances, true));
     }
   }
   return found;

@@ -1,5 +1,10 @@
 #include "engine/Common/Detector/WhiteRectangleDetector.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "engine/Common/Detector/MathUtils.h"
 #include "engine/ResultPointImplementation.h"
 
@@ -31,9 +36,31 @@ std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMa
   return detector;
 }
 
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image,
+                                                                    int initSize, int x, int y,
+                                                                    const TSearchBox& within) {
+  std::optional<TWhiteRectangleDetector> detector = New(image, initSize, x, y);
+  if (!detector) {
+    return std::nullopt;
+  }
+  detector->limitLeft = std::max(within.left, 0);
+  detector->limitTop = std::max(within.top, 0);
+  detector->limitRight = std::min(within.right + 1, detector->width);
+  detector->limitBottom = std::min(within.bottom + 1, detector->height);
+  if (detector->upInit < detector->limitTop || detector->leftInit < detector->limitLeft ||
+      detector->downInit >= detector->limitBottom || detector->rightInit >= detector->limitRight) {
+    return std::nullopt;
+  }
+  return detector;
+}
+
 TWhiteRectangleDetector::TWhiteRectangleDetector(const TBitMatrix& picture, int initSize, int x,
                                                  int y) noexcept
-    : image(&picture), height(picture.height()), width(picture.width()) {
+    : image(&picture),
+      height(picture.height()),
+      width(picture.width()),
+      limitRight(picture.width()),
+      limitBottom(picture.height()) {
   const int halfsize = initSize / 2;
   leftInit = x - halfsize;
   rightInit = x + halfsize;
@@ -77,26 +104,26 @@ std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
     found = false;
     found |= push(
         right, 1, darkSeenRight, [&](int column) { return hasDarkPixel(up, down, column, false); },
-        [&](int column) { return column < width; });
-    if (right >= width) {
+        [&](int column) { return column < limitRight; });
+    if (right >= limitRight) {
       return {};
     }
     found |= push(
         down, 1, darkSeenBottom, [&](int row) { return hasDarkPixel(left, right, row, true); },
-        [&](int row) { return row < height; });
-    if (down >= height) {
+        [&](int row) { return row < limitBottom; });
+    if (down >= limitBottom) {
       return {};
     }
     found |= push(
         left, -1, darkSeenLeft, [&](int column) { return hasDarkPixel(up, down, column, false); },
-        [](int column) { return column >= 0; });
-    if (left < 0) {
+        [&](int column) { return column >= limitLeft; });
+    if (left < limitLeft) {
       return {};
     }
     found |= push(
         up, -1, darkSeenTop, [&](int row) { return hasDarkPixel(left, right, row, true); },
-        [](int row) { return row >= 0; });
-    if (up < 0) {
+        [&](int row) { return row >= limitTop; });
+    if (up < limitTop) {
       return {};
     }
     if (found) {
@@ -193,16 +220,44 @@ std::vector<IResultPointPtr> TWhiteRectangleDetector::adjustCorners(const IResul
 bool TWhiteRectangleDetector::hasDarkPixel(int a, int b, int fixed,
                                            bool horizontal) const noexcept {
   if (horizontal) {
-    for (int x = a; x <= b; ++x) {
-      if (image->getBit(x, fixed)) {
+    // A whole word of the row at a time: the box's top and bottom are the long scans.
+    a = std::max(a, 0);
+    b = std::min(b, width - 1);
+    if (a > b || fixed < 0 || fixed >= height) {
+      return false;
+    }
+    const std::span<const std::uint32_t> row = image->bits().subspan(
+        static_cast<std::size_t>(fixed) * static_cast<std::size_t>(image->rowSize()),
+        static_cast<std::size_t>(image->rowSize()));
+    const int firstWord = a >> 5;
+    const int lastWord = b >> 5;
+    for (int w = firstWord; w <= lastWord; ++w) {
+      std::uint32_t word = row[static_cast<std::size_t>(w)];
+      if (w == firstWord) {
+        word &= ~0u << (a & 31);
+      }
+      if (w == lastWord) {
+        word &= ~0u >> (31 - (b & 31));
+      }
+      if (word != 0) {
         return true;
       }
     }
-  } else {
-    for (int y = a; y <= b; ++y) {
-      if (image->getBit(fixed, y)) {
-        return true;
-      }
+    return false;
+  }
+  // Down a column: one word a row, the same bit of each.
+  a = std::max(a, 0);
+  b = std::min(b, height - 1);
+  if (a > b || fixed < 0 || fixed >= width) {
+    return false;
+  }
+  const std::span<const std::uint32_t> bits = image->bits();
+  const auto stride = static_cast<std::size_t>(image->rowSize());
+  const std::uint32_t mask = 1u << (fixed & 31);
+  std::size_t at = static_cast<std::size_t>(a) * stride + static_cast<std::size_t>(fixed >> 5);
+  for (int y = a; y <= b; ++y, at += stride) {
+    if ((bits[at] & mask) != 0) {
+      return true;
     }
   }
   return false;

@@ -23,6 +23,22 @@ class TWhiteRectangleDetector final {
   [[nodiscard]] static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image,
                                                                   int initSize, int x, int y);
 
+  // Columns left … right and rows top … bottom, inclusive.
+  struct TSearchBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+
+  // The same, the box allowed to grow only within `within` (clipped to the picture): a side that
+  // reaches its border fails the detection as the picture's edge does. A search for a symbol of
+  // known rough size then costs no more than that size allows, however busy the scene around
+  // it. nullopt when the starting box does not fit inside `within` either.
+  [[nodiscard]] static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image,
+                                                                  int initSize, int x, int y,
+                                                                  const TSearchBox& within);
+
   // The object's four corners, each moved one pixel inwards: in the order top-left, bottom-left,
   // top-right, bottom-right when the bottom-right corner lies in the right half of the picture
   // (the points form the diagonals 0–3 and 1–2 either way). Empty when the box reaches a picture
@@ -46,6 +62,12 @@ class TWhiteRectangleDetector final {
   int rightInit;
   int downInit;
   int upInit;
+  // The box's sides stay within columns limitLeft … limitRight − 1 and rows limitTop …
+  // limitBottom − 1: the whole picture unless a search box was given.
+  int limitLeft = 0;
+  int limitTop = 0;
+  int limitRight;
+  int limitBottom;
 };
 
 }  // namespace tavoli::Common::Detector

@@ -41,6 +41,13 @@ TDataMatrixDetector::TDataMatrixDetector(const Common::TBitMatrix& image, int in
     : Fimage(&image),
       FrectangleDetector(Common::Detector::TWhiteRectangleDetector::New(&image, initSize, x, y)) {}
 
+TDataMatrixDetector::TDataMatrixDetector(
+    const Common::TBitMatrix& image, int initSize, int x, int y,
+    const Common::Detector::TWhiteRectangleDetector::TSearchBox& within)
+    : Fimage(&image),
+      FrectangleDetector(
+          Common::Detector::TWhiteRectangleDetector::New(&image, initSize, x, y, within)) {}
+
 std::optional<std::array<IResultPointPtr, 4>> TDataMatrixDetector::roughCorners() const {
   if (!FrectangleDetector) {
     return std::nullopt;
@@ -130,7 +137,12 @@ std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect() const {
   if (!corners) {
     return nullptr;
   }
-  const auto& [topLeft, bottomLeft, bottomRight, topRight] = *corners;
+  return detect(*corners);
+}
+
+std::unique_ptr<Common::TDetectorResult> TDataMatrixDetector::detect(
+    const std::array<IResultPointPtr, 4>& corners) const {
+  const auto& [topLeft, bottomLeft, bottomRight, topRight] = corners;
 
   // The timing edges alternate once per module; the rough corners sit a little inside the
   // symbol, so two modules are added to the counts.

@@ -37,6 +37,11 @@ class TDataMatrixDetector final {
   // of the picture's centre.
   TDataMatrixDetector(const Common::TBitMatrix& image, int initSize, int x, int y);
 
+  // The same, the white rectangle grown only within `within`: a start whose box would reach
+  // further finds nothing (see TWhiteRectangleDetector::New).
+  TDataMatrixDetector(const Common::TBitMatrix& image, int initSize, int x, int y,
+                      const Common::Detector::TWhiteRectangleDetector::TSearchBox& within);
+
   TDataMatrixDetector(const TDataMatrixDetector&) = delete;
   TDataMatrixDetector& operator=(const TDataMatrixDetector&) = delete;
 
@@ -44,6 +49,11 @@ class TDataMatrixDetector final {
   // when no symbol is found (picture under 11 pixels a side, no dark object in its middle, no
   // L shape, a size of no ECC 200 symbol, sampling impossible).
   [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detect() const;
+
+  // detect() from rough corners already found by roughCorners(), so that a caller who wants both
+  // grows the white rectangle once.
+  [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detect(
+      const std::array<IResultPointPtr, 4>& corners) const;
 
   // The rough corners top-left, bottom-left, bottom-right and top-right that detect() starts
   // from: the white rectangle's four, the solid L's shared corner being bottom-left; nullopt

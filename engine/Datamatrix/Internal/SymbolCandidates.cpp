@@ -1,7 +1,6 @@
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace tavoli::Datamatrix::Internal {
@@ -36,6 +35,16 @@ struct TCellChanges {
   std::vector<std::uint16_t> down;
 };
 
+// The number of set bits of each byte of `word`, in that byte: one cell row's four counts at
+// once, with no instruction the target may lack.
+constexpr std::uint32_t byteCounts(std::uint32_t word) {
+  word -= (word >> 1) & 0x55555555u;
+  word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+  return (word + (word >> 4)) & 0x0F0F0F0Fu;
+}
+
+static_assert(byteCounts(0xFF018000u) == 0x08010100u);
+
 TCellChanges countChanges(const Common::TBitMatrix& image, int cellsX, int cellsY) {
   const int width = image.width();
   const int height = image.height();
@@ -65,6 +74,11 @@ TCellChanges countChanges(const Common::TBitMatrix& image, int cellsX, int cells
               ? word ^
                     bits[rowStart + static_cast<std::size_t>(rowSize) + static_cast<std::size_t>(w)]
               : 0u;
+      if ((across | down) == 0) {
+        continue;
+      }
+      const std::uint32_t acrossCounts = byteCounts(across);
+      const std::uint32_t downCounts = byteCounts(down);
       for (int b = 0; b < kCellsPerWord; ++b) {
         const int cellX = w * kCellsPerWord + b;
         if (cellX >= cellsX) {
@@ -72,10 +86,10 @@ TCellChanges countChanges(const Common::TBitMatrix& image, int cellsX, int cells
         }
         const int shift = b * kCellSide;
         const std::size_t cell = cellRow + static_cast<std::size_t>(cellX);
-        changes.across[cell] = static_cast<std::uint16_t>(changes.across[cell] +
-                                                          std::popcount((across >> shift) & 0xFFu));
+        changes.across[cell] =
+            static_cast<std::uint16_t>(changes.across[cell] + ((acrossCounts >> shift) & 0xFFu));
         changes.down[cell] =
-            static_cast<std::uint16_t>(changes.down[cell] + std::popcount((down >> shift) & 0xFFu));
+            static_cast<std::uint16_t>(changes.down[cell] + ((downCounts >> shift) & 0xFFu));
       }
     }
   }

@@ -522,14 +522,22 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
   std::vector<std::pair<int, int>> ends(static_cast<std::size_t>(height), {width, -1});
   std::vector<TVec> points;
   std::size_t bestSize = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  // Among blobs of equal size the one whose first pixel in reading order comes first wins, as
+  // when every blob of the window is gathered in reading order.
+  std::pair<int, int> bestFirst{height, width};
+  // Only a blob with pixels in the middle can win, so only those are gathered: seeds from the
+  // middle alone, and the scene's blobs around it cost nothing.
+  const int middleLeft = (width + 2) / 3;
+  const int middleRight = (2 * width + 2) / 3;
+  for (int y = (height + 2) / 3; 3 * y < 2 * height; ++y) {
+    for (int x = middleLeft; x < middleRight; ++x) {
       if (joined[cell(x, y)] != 1) {
         continue;
       }
       std::size_t size = 0;
       int firstRow = y;
       int lastRow = y;
+      std::pair<int, int> origin{y, x};
       joined[cell(x, y)] = 2;  // taken
       stack.assign(1, y * width + x);
       while (!stack.empty()) {
@@ -545,6 +553,7 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
         last = std::max(last, cx);
         firstRow = std::min(firstRow, cy);
         lastRow = std::max(lastRow, cy);
+        origin = std::min(origin, std::pair<int, int>{cy, cx});
         const std::array<std::pair<int, int>, 4> steps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
         for (const auto& [dx, dy] : steps) {
           const int nx = cx + dx;
@@ -555,9 +564,10 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
           }
         }
       }
-      const bool best = size > bestSize;
+      const bool best = size > bestSize || (size == bestSize && origin < bestFirst);
       if (best) {
         bestSize = size;
+        bestFirst = origin;
         points.clear();
       }
       for (int row = firstRow; row <= lastRow; ++row) {

@@ -76,6 +76,35 @@ TEST(TWhiteRectangleDetector, MovesCornersTheOtherWayLeftOfTheCentre) {
   EXPECT_EQ(coordinates(detector->detect()), (Corners{{14, 51}, {16, 51}, {44, 49}, {46, 49}}));
 }
 
+TEST(TWhiteRectangleDetector, GrowsOnlyWithinItsSearchBox) {
+  // A square across a word boundary of the rows (columns 60 … 71), and a rule along the whole
+  // bottom of the picture that an unbounded box would meet and follow to the edge.
+  TBitMatrix image(160, 100);
+  image.setRegion(60, 40, 12, 12);
+  const auto whole = TWhiteRectangleDetector::New(&image, 4, 66, 46);
+  ASSERT_TRUE(whole.has_value());
+  const Corners square = coordinates(whole->detect());
+  ASSERT_EQ(square.size(), 4u);
+
+  using TSearchBox = TWhiteRectangleDetector::TSearchBox;
+  // Room for the square and its light surround: the same corners.
+  const auto roomy = TWhiteRectangleDetector::New(&image, 4, 66, 46, TSearchBox{40, 20, 95, 75});
+  ASSERT_TRUE(roomy.has_value());
+  EXPECT_EQ(coordinates(roomy->detect()), square);
+  // A box whose side lies on the square's last column: the side cannot get past the dark.
+  const auto tight = TWhiteRectangleDetector::New(&image, 4, 66, 46, TSearchBox{40, 20, 71, 75});
+  ASSERT_TRUE(tight.has_value());
+  EXPECT_TRUE(tight->detect().empty());
+  // A search box that does not hold the starting box makes no detector.
+  EXPECT_FALSE(
+      TWhiteRectangleDetector::New(&image, 10, 66, 46, TSearchBox{64, 20, 95, 75}).has_value());
+
+  image.setRegion(0, 90, 160, 2);
+  const auto ruled = TWhiteRectangleDetector::New(&image, 10, 66, 80, TSearchBox{20, 20, 120, 99});
+  ASSERT_TRUE(ruled.has_value());
+  EXPECT_TRUE(ruled->detect().empty());
+}
+
 TEST(TWhiteRectangleDetector, FindsNothingWhenTheBoxReachesAnEdge) {
   struct Case {
     std::string name;
