@@ -49,6 +49,8 @@ void mapOutlineBack(const TTurnedWindow& window, Quadrilateral& outline) {
 
 // Two ways of a patch this close read alike.
 constexpr double kSameWayDegrees = 3.0;
+// How far either side of a patch's way trying harder reads it too.
+constexpr double kFinerDegrees = 5.0;
 
 // How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
 // ends of a symbol (its guards, an add-on) whose cells hold too few bars to count.
@@ -221,8 +223,9 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       focusLinearReaders({});
       readBarRegions(*bars, luminances, symbols, areas);
       // Rows across the picture turned by a quarter, for symbols standing upright that no
-      // patch showed.
-      if (tryHarder) {
+      // patch showed; each row's own histogram (edge-block thresholds would binarize the whole
+      // turned picture once more).
+      if (tryHarder && neighbourhood == THybridBinarizer::TNeighbourhood::AllBlocks) {
         readTurned(luminances, 90.0, neighbourhood, symbols, areas);
       }
     }
@@ -244,16 +247,6 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       pass(source->invert(), EdgeBlocks);
     }
   }
-  // Rows cross a linear symbol printed at a slope too obliquely to read it, and a patch too
-  // faint or blurred to show its bars is never read along them: the picture turned by 45 and
-  // 135 degrees, read row by row.
-  const std::vector<TBarcodeFormat> order = formats();
-  if (tryHarder && std::any_of(order.begin(), order.end(), readsRows)) {
-    for (const double degrees : {45.0, 135.0}) {
-      readTurned(source, degrees, AllBlocks, symbols, areas);
-    }
-  }
-
   std::vector<TFoundSymbol> found = symbols.release();
   std::vector<TFoundSymbol> joined = joinSequences(found);
   for (TFoundSymbol& message : joined) {
@@ -299,12 +292,18 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     const double measured =
         OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
     const std::size_t before = symbols.size();
-    const std::array<double, 2> ways{counted, measured};
-    for (std::size_t way = 0; way < ways.size(); ++way) {
-      const double degrees = ways[way];
-      if (symbols.size() != before ||
-          (way > 0 && OneD::wayDifference(counted, measured) < kSameWayDegrees)) {
+    // Trying harder, a few degrees either side of the gradient's way too: a long, flat symbol
+    // reads only within a few degrees of its own.
+    const bool tryHarder = FHints->contains(TDecodeHintType::TRY_HARDER);
+    const std::array<double, 4> ways{counted, measured, measured - kFinerDegrees,
+                                     measured + kFinerDegrees};
+    for (std::size_t way = 0; way < (tryHarder ? ways.size() : 2); ++way) {
+      const double degrees = std::fmod(ways[way] + 180.0, 180.0);
+      if (symbols.size() != before) {
         break;
+      }
+      if (way == 1 && OneD::wayDifference(counted, measured) < kSameWayDegrees) {
+        continue;
       }
       const TPictureTurn turn(luminances->Width(), luminances->Height(), degrees);
       const TTurnedWindow window = windowFor(turn, region);

@@ -33,9 +33,9 @@ class TSymbolSet;
 // prints (thresholds from the edges alone, rows included), inverted again when enabled. Every
 // pass also reads, with the linear readers, each patch of bars that runs at a slope along its
 // own way (OneD::findBarRegions), so a linear symbol at any angle reads by default, and with
-// TRY_HARDER the pass's picture turned by a quarter. TRY_HARDER ends with the linear readers on
-// the picture turned by 45 and 135 degrees. A pass after
-// the first runs only while nothing has been read, unless TRY_HARDER asks for every pass: a
+// TRY_HARDER the pass's picture turned by a quarter and each patch read a few degrees either
+// side of its way too. A pass after the first runs only while nothing has been read, unless
+// TRY_HARDER asks for every pass: a
 // picture's symbols are nearly always printed alike, and the later passes cost as much again.
 //
 // Owns its hints and readers; every working buffer belongs to this object or to one scan's

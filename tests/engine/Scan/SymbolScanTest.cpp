@@ -138,9 +138,9 @@ TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
       {{}, false, 2},                                   // as is, faint print
       {{}, true, 1},                                    // stops after a read
       {{TDecodeHintType::ENABLE_INVERSION}, false, 4},  // each of them inverted too
-      // Every pass and its quarter turn, then two turns.
-      {{TDecodeHintType::TRY_HARDER}, true, 2 * 2 + 2},
-      {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 * 2 + 2},
+      // Every pass, and the quarter turn of each that takes each row's own thresholds.
+      {{TDecodeHintType::TRY_HARDER}, true, 2 + 1},
+      {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 + 2},
   };
   for (const Case& c : cases) {
     Fixture fixture;
@@ -166,30 +166,29 @@ TEST(SymbolScanTest, TurnedPassesAskOnlyLinearReadersAndMapOutlinesBack) {
       fixture.scan({F::QR_CODE, F::CODE_128},
                    [](F format, TBinaryBitmap& image, const TReadAreas&) {
                      std::vector<TFoundSymbol> list;
-                     // Only the 45-degree canvas (wider than the picture) holds a symbol, at its
-                     // centre.
-                     if (format == F::CODE_128 && image.Width() > 100 && image.Width() < 150) {
-                       const float c = static_cast<float>(image.Width()) / 2.0f - 0.5f;
-                       list.push_back(found(format, "sloped", box(c - 20, c, c + 20, c)));
+                     // Only the quarter-turned canvas (as wide as the picture is tall) holds a
+                     // symbol, level at its centre.
+                     if (format == F::CODE_128 && image.Width() == 80) {
+                       list.push_back(found(format, "upright", box(19.5f, 59.5f, 59.5f, 59.5f)));
                      }
                      return list;
                    },
                    {TDecodeHintType::TRY_HARDER});
-  const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
+  const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(120, 80));
   // QR Code is asked once a pass, on the picture as it is.
   EXPECT_EQ(std::count_if(fixture.calls->begin(), fixture.calls->end(),
                           [](const Call& call) { return call.format == F::QR_CODE; }),
             2);
   for (const Call& call : *fixture.calls) {
-    EXPECT_TRUE(call.format == F::CODE_128 || call.width == 100);
+    EXPECT_TRUE(call.format == F::CODE_128 || call.width == 120);
   }
   ASSERT_EQ(symbols.size(), 1u);
   const Point centre = outlineCentre(symbols[0].position);
-  EXPECT_NEAR(centre.x, 49.5f, 0.01f);
-  EXPECT_NEAR(centre.y, 49.5f, 0.01f);
-  // Drawn level on a canvas turned 45 degrees counter-clockwise, it falls to the right in the
+  EXPECT_NEAR(centre.x, 59.5f, 0.01f);
+  EXPECT_NEAR(centre.y, 39.5f, 0.01f);
+  // Drawn level on a canvas turned a quarter counter-clockwise, it reads downwards in the
   // picture.
-  EXPECT_EQ(outlineOrientation(symbols[0].position), 45);
+  EXPECT_EQ(outlineOrientation(symbols[0].position), 90);
 }
 
 TEST(SymbolScanTest, StopsAtTheLimit) {
