@@ -9,13 +9,18 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/DetectorResult.h"
 #include "engine/Common/PerspectiveTransform.h"
+#include "engine/HybridBinarizer.h"
 #include "engine/QrCode/Internal/Detector.h"
 #include "engine/QrCode/Internal/FinderPatternFinder.h"
 #include "engine/QrCode/Internal/FinderPatternGroups.h"
 #include "engine/QrCode/Internal/FinderPatternInfo.h"
 #include "engine/QrCode/Internal/FormatProbe.h"
+#include "engine/QrCode/Internal/GridDimensions.h"
+#include "engine/QrCode/Internal/InvertedMatrix.h"
+#include "engine/QrCode/Internal/ReducedPicture.h"
 #include "engine/QrCode/Internal/Version.h"
 #include "engine/QrCode/QRCodeReader.h"
+#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::QrCode {
 namespace {
@@ -28,6 +33,8 @@ constexpr std::size_t kNeighbours = 8;
 // with room for the cross-symbol groups, while a picture of noise stays bounded.
 constexpr std::size_t kMaxGroups = 4096;
 constexpr std::size_t kMaxDecodes = 512;
+// Sides whose format information reads decoded per group.
+constexpr std::size_t kMaxSidesDecoded = 3;
 // Rows sampled over the picture height without TRY_HARDER. A finder pattern's centre is
 // three modules tall, so a step of s rows finds every symbol whose modules are s / 3 pixels or
 // more: 480 steps over the shorter side find modules of 2 pixels in a 12 MP photo, and a
@@ -70,12 +77,86 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
     return readPure(*matrix, hints, done);
   }
   const bool tryHarder = hints != nullptr && hints->contains(TDecodeHintType::TRY_HARDER);
+  const int step = rowStep(matrix->width(), matrix->height(), tryHarder);
+  readMatrix(*matrix, hints, done, limit, step, found);
+  if (limit != 0 && found.size() >= limit) {
+    return found;
+  }
+  Scan::TReadAreas seen = done;
+  for (const Scan::TFoundSymbol& symbol : found) {
+    seen.add(symbol.position);
+  }
+  const std::size_t before = found.size();
+  readReduced(image.LuminanceSource(), hints, seen, limit, found);
+  for (std::size_t k = before; k < found.size(); ++k) {
+    seen.add(found[k].position);
+  }
+  if (tryHarder && (limit == 0 || found.size() < limit)) {
+    // Light-on-dark symbols (screens, dark labels) without the scan's inverted pass, which
+    // costs every reader a second binarization.
+    const Common::TBitMatrix inverted = Internal::invertedCopy(*matrix);
+    readMatrix(inverted, hints, seen, limit, step, found);
+  }
+  return found;
+}
+
+void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, const TDecodeHints* hints,
+                                      const Scan::TReadAreas& done, std::size_t limit,
+                                      std::vector<Scan::TFoundSymbol>& found) {
+  if (limit != 0 && found.size() >= limit) {
+    return;
+  }
+  const int factor = Internal::reductionFactor(source.Width(), source.Height());
+  if (factor < 2) {
+    return;
+  }
+  TLuminanceSourcePtr reduced = Internal::reducedLuminances(source, factor);
+  if (!reduced) {
+    return;
+  }
+  THybridBinarizer binarizer(std::move(reduced));
+  TBinaryBitmap bitmap(&binarizer);
+  const Common::TBitMatrix* matrix = bitmap.BlackMatrix();
+  if (matrix == nullptr) {
+    return;
+  }
+  const float scale = static_cast<float>(factor);
+  Scan::TReadAreas reducedDone;
+  for (Quadrilateral outline : done.areas()) {
+    for (Point& p : outline) {
+      p = {p.x / scale, p.y / scale};
+    }
+    reducedDone.add(outline);
+  }
+  std::vector<Scan::TFoundSymbol> small;
+  // Every other row: the copy is small, and its modules are what a close-up's are at this
+  // scale, so the step the picture's own size asks for would miss nothing but cost little less.
+  readMatrix(*matrix, hints, reducedDone, limit == 0 ? 0 : limit - found.size(), 2, small);
+  for (Scan::TFoundSymbol& symbol : small) {
+    for (Point& p : symbol.position) {
+      p = {p.x * scale, p.y * scale};
+    }
+    std::vector<IResultPointPtr> points;
+    for (const IResultPointPtr& point : symbol.result->resultPoints()) {
+      points.push_back(
+          point ? TResultPointHelpers::CreateResultPoint(point->x() * scale, point->y() * scale)
+                : point);
+    }
+    symbol.result->setResultPoints(std::move(points));
+    found.push_back(std::move(symbol));
+  }
+}
+
+void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
+                                     const Scan::TReadAreas& done, std::size_t limit, int rowStep,
+                                     std::vector<Scan::TFoundSymbol>& found) {
+  const Common::TBitMatrix* const image = &matrix;
   const TResultPointCallback* callback = resultPointCallback(hints);
-  Internal::TFinderPatternFinder finder(*matrix,
+  Internal::TFinderPatternFinder finder(*image,
                                         callback != nullptr ? *callback : TResultPointCallback());
   std::vector<Internal::IFinderPatternPtr> candidates;
   for (const Internal::IFinderPatternPtr& candidate :
-       finder.findAll(rowStep(matrix->width(), matrix->height(), tryHarder), kMaxCandidates)) {
+       finder.findAll(rowStep, kMaxCandidates, true)) {
     if (!done.contains(candidate->x(), candidate->y())) {
       candidates.push_back(candidate);
     }
@@ -84,7 +165,7 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
       Internal::groupFinderPatterns(candidates, kNeighbours, kMaxGroups);
 
   std::vector<bool> used(candidates.size(), false);
-  Internal::TDetector detector(*matrix);
+  Internal::TDetector detector(*image);
   Scan::TReadAreas read;
   std::size_t decodes = 0;
   for (const Internal::TFinderPatternGroup& group : groups) {
@@ -100,26 +181,37 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
     if (!(moduleSize >= 1.0f)) {  // also refuses NaN
       continue;
     }
-    const std::optional<int> dimension =
-        Internal::TDetector::estimateDimension(topLeft, topRight, bottomLeft, moduleSize);
-    if (!dimension ||
-        Internal::TVersion::getProvisionalVersionForDimension(*dimension) == nullptr ||
-        !Internal::formatInformationReads(*matrix, topLeft, topRight, bottomLeft, *dimension)) {
-      continue;
+    // The first side whose format information reads and whose grid decodes; a wrong side
+    // passes the format test now and then (its first copy lies near the top-left pattern
+    // whatever the side), so a few are tried.
+    const Internal::TGridDimensions dimensions =
+        Internal::gridDimensions(detector, topLeft, topRight, bottomLeft, moduleSize);
+    std::unique_ptr<Common::TDetectorResult> detected;
+    std::unique_ptr<TDecoderResult> decoded;
+    std::size_t tried = 0;
+    for (std::size_t k = 0; k < dimensions.count && !decoded && tried < kMaxSidesDecoded; ++k) {
+      if (!Internal::formatInformationReads(*image, topLeft, topRight, bottomLeft,
+                                            dimensions.sides[k])) {
+        continue;
+      }
+      ++tried;
+      if (decodes++ == kMaxDecodes) {
+        break;
+      }
+      detected = detector.detectWithDimension(info, moduleSize, dimensions.sides[k]);
+      if (!detected) {
+        continue;
+      }
+      decoded = FDecoder.decode(detected->bits(), hints);
     }
-    if (decodes++ == kMaxDecodes) {
+    if (decodes > kMaxDecodes) {
       break;
     }
-    std::unique_ptr<Common::TDetectorResult> detected = detector.detectFromFinderPatterns(info);
-    if (!detected) {
+    if (!decoded) {
       continue;
     }
     std::vector<IResultPointPtr> points = detected->points();
     const int side = detected->bits().height();
-    const std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(detected->bits(), hints);
-    if (!decoded) {
-      continue;
-    }
     const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;
     // The grid's own frame: top-left, top-right, bottom-right, bottom-left is clockwise in the
     // picture, for a mirrored symbol too (whose printed top-right is our bottom-left).
@@ -138,7 +230,6 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
       break;
     }
   }
-  return found;
 }
 
 std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readPure(const Common::TBitMatrix& matrix,

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/LuminanceSource.h"
 #include "engine/QrCode/Internal/Decoder.h"
 #include "engine/Scan/SymbolReader.h"
 
@@ -38,6 +39,16 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
   [[nodiscard]] static int rowStep(int width, int height, bool tryHarder) noexcept;
 
  private:
+  // Appends what a reduced copy of `source` shows outside `done` (in the picture's
+  // coordinates) to `found`, mapped back to the picture; nothing for a small picture.
+  void readReduced(const TLuminanceSource& source, const TDecodeHints* hints,
+                   const Scan::TReadAreas& done, std::size_t limit,
+                   std::vector<Scan::TFoundSymbol>& found);
+
+  // Appends what `matrix` holds outside `done` to `found`, up to `limit` in all (0: no limit).
+  void readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
+                  const Scan::TReadAreas& done, std::size_t limit, int rowStep,
+                  std::vector<Scan::TFoundSymbol>& found);
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(const Common::TBitMatrix& matrix,
                                                          const TDecodeHints* hints,
                                                          const Scan::TReadAreas& done);

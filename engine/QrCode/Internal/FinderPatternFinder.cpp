@@ -56,8 +56,10 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints*
 }
 
 const std::vector<IFinderPatternPtr>& TFinderPatternFinder::findAll(int rowStep,
-                                                                    std::size_t maxCenters) {
+                                                                    std::size_t maxCenters,
+                                                                    bool foreshortened) {
   FMaxCenters = maxCenters;
+  FForeshortened = foreshortened;
   scanRows(std::max(rowStep, 1), true);
   return FPossibleCenters;
 }
@@ -165,6 +167,9 @@ TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateC
 float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount,
                                            int originalStateCountTotal) {
   const int maxI = FImage->height();
+  if (FForeshortened) {
+    maxCount *= 3;
+  }
   TStateCount& stateCount = clearedCrossCheckStateCount();
   int i = startI;
   while (i >= 0 && dark(centerJ, i)) {
@@ -212,9 +217,13 @@ float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount
   }
   // A vertical run far longer or shorter than the row's is not the same pattern.
   const int stateCountTotal = sum(stateCount);
-  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) {
+  if (FForeshortened ? 3 * stateCountTotal < originalStateCountTotal ||
+                           stateCountTotal > 3 * originalStateCountTotal
+                     : 5 * std::abs(stateCountTotal - originalStateCountTotal) >=
+                           2 * originalStateCountTotal) {
     return -1.0f;
   }
+  FVerticalTotal = stateCountTotal;
   return isFinderRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
 }
 
@@ -354,7 +363,9 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
   if (!verifyDiagonal(*row, *confirmedColumn, maxCount, stateCountTotal)) {
     return false;
   }
-  const float estimatedModuleSize = static_cast<float>(stateCountTotal) / 7.0f;
+  const float estimatedModuleSize =
+      FForeshortened ? static_cast<float>(stateCountTotal + FVerticalTotal) / 14.0f
+                     : static_cast<float>(stateCountTotal) / 7.0f;
   for (IFinderPatternPtr& center : FPossibleCenters) {
     if (center->approximatelyEquals(estimatedModuleSize, centerI, centerJ)) {
       center = center->combineWith(centerI, centerJ, estimatedModuleSize);
