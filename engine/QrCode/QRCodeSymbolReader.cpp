@@ -10,6 +10,7 @@
 #include "engine/Common/DetectorResult.h"
 #include "engine/Common/PerspectiveTransform.h"
 #include "engine/HybridBinarizer.h"
+#include "engine/QrCode/Internal/AlignmentGrid.h"
 #include "engine/QrCode/Internal/Detector.h"
 #include "engine/QrCode/Internal/FinderPatternFinder.h"
 #include "engine/QrCode/Internal/FinderPatternGroups.h"
@@ -147,6 +148,20 @@ void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, const TDec
   }
 }
 
+std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeAlignmentGrid(
+    const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info,
+    const Common::TDetectorResult& detected, float moduleSize, const TDecodeHints* hints) {
+  const int side = detected.bits().height();
+  const std::vector<IResultPointPtr>& points = detected.points();
+  const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;
+  std::optional<Common::TBitMatrix> bits = Internal::sampleAlignmentGrid(
+      image,
+      Internal::TDetector::buildTransform(*info.topLeft(), *info.topRight(), *info.bottomLeft(),
+                                          side, alignment),
+      side, moduleSize);
+  return bits ? FDecoder.decode(*bits, hints) : nullptr;
+}
+
 void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
                                      const Scan::TReadAreas& done, std::size_t limit, int rowStep,
                                      std::vector<Scan::TFoundSymbol>& found) {
@@ -203,6 +218,9 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDe
         continue;
       }
       decoded = FDecoder.decode(detected->bits(), hints);
+      if (!decoded) {
+        decoded = decodeAlignmentGrid(*image, info, *detected, moduleSize, hints);
+      }
     }
     if (decodes > kMaxDecodes) {
       break;

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "engine/Common/DetectorResult.h"
 #include "engine/LuminanceSource.h"
 #include "engine/QrCode/Internal/Decoder.h"
+#include "engine/QrCode/Internal/FinderPatternInfo.h"
 #include "engine/Scan/SymbolReader.h"
 
 namespace tavoli::QrCode {
@@ -44,6 +47,12 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
   void readReduced(const TLuminanceSource& source, const TDecodeHints* hints,
                    const Scan::TReadAreas& done, std::size_t limit,
                    std::vector<Scan::TFoundSymbol>& found);
+
+  // The symbol `detected` sampled again through all its alignment patterns and decoded;
+  // nullptr below version 7 or when that grid does not decode either.
+  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeAlignmentGrid(
+      const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info,
+      const Common::TDetectorResult& detected, float moduleSize, const TDecodeHints* hints);
 
   // Appends what `matrix` holds outside `done` to `found`, up to `limit` in all (0: no limit).
   void readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
