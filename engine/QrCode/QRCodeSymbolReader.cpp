@@ -8,6 +8,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/DetectorResult.h"
+#include "engine/Common/GridSampler.h"
 #include "engine/Common/PerspectiveTransform.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/QrCode/Internal/AlignmentGrid.h"
@@ -16,6 +17,7 @@
 #include "engine/QrCode/Internal/FinderPatternGroups.h"
 #include "engine/QrCode/Internal/FinderPatternInfo.h"
 #include "engine/QrCode/Internal/FormatProbe.h"
+#include "engine/QrCode/Internal/GreyGrid.h"
 #include "engine/QrCode/Internal/GridDimensions.h"
 #include "engine/QrCode/Internal/InvertedMatrix.h"
 #include "engine/QrCode/Internal/ReducedPicture.h"
@@ -79,7 +81,9 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   }
   const bool tryHarder = hints != nullptr && hints->contains(TDecodeHintType::TRY_HARDER);
   const int step = rowStep(matrix->width(), matrix->height(), tryHarder);
-  readMatrix(*matrix, hints, done, limit, step, found);
+  const TLuminanceSource& source = image.LuminanceSource();
+  readMatrix(*matrix, {source.Matrix(), source.Width(), source.Height()}, hints, done, limit, step,
+             found);
   if (limit != 0 && found.size() >= limit) {
     return found;
   }
@@ -96,7 +100,8 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
     // Light-on-dark symbols (screens, dark labels) without the scan's inverted pass, which
     // costs every reader a second binarization.
     const Common::TBitMatrix inverted = Internal::invertedCopy(*matrix);
-    readMatrix(inverted, hints, seen, limit, step, found);
+    // No greys: they are the right way round only for the matrix as it came.
+    readMatrix(inverted, {}, hints, seen, limit, step, found);
   }
   return found;
 }
@@ -115,7 +120,7 @@ void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, const TDec
   if (!reduced) {
     return;
   }
-  THybridBinarizer binarizer(std::move(reduced));
+  THybridBinarizer binarizer(reduced);
   TBinaryBitmap bitmap(&binarizer);
   const Common::TBitMatrix* matrix = bitmap.BlackMatrix();
   if (matrix == nullptr) {
@@ -132,7 +137,8 @@ void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, const TDec
   std::vector<Scan::TFoundSymbol> small;
   // Every other row: the copy is small, and its modules are what a close-up's are at this
   // scale, so the step the picture's own size asks for would miss nothing but cost little less.
-  readMatrix(*matrix, hints, reducedDone, limit == 0 ? 0 : limit - found.size(), 2, small);
+  readMatrix(*matrix, {reduced->Matrix(), reduced->Width(), reduced->Height()}, hints, reducedDone,
+             limit == 0 ? 0 : limit - found.size(), 2, small);
   for (Scan::TFoundSymbol& symbol : small) {
     for (Point& p : symbol.position) {
       p = {p.x * scale, p.y * scale};
@@ -162,7 +168,40 @@ std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeAlignmentGrid(
   return bits ? FDecoder.decode(*bits, hints) : nullptr;
 }
 
-void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
+std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeGreyGrid(
+    const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
+    const Internal::TFinderPatternInfo& info, const Common::TDetectorResult& detected,
+    const TDecodeHints* hints) {
+  const int side = detected.bits().height();
+  const std::vector<IResultPointPtr>& points = detected.points();
+  const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;
+  // A blurred picture shows alignment patterns where there are none: the corners' own
+  // parallelogram is tried too.
+  for (const IResultPoint* corner : {alignment, static_cast<const IResultPoint*>(nullptr)}) {
+    const Common::TPerspectiveTransform transform = Internal::TDetector::buildTransform(
+        *info.topLeft(), *info.topRight(), *info.bottomLeft(), side, corner);
+    if (corner == nullptr && alignment != nullptr) {
+      if (std::optional<Common::TBitMatrix> bits =
+              Common::TGridSampler::sampleGrid(image, side, side, transform)) {
+        if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(*bits, hints)) {
+          return decoded;
+        }
+      }
+    }
+    if (grey.pixels.empty()) {
+      continue;
+    }
+    if (std::optional<Common::TBitMatrix> bits = Internal::sampleGreyGrid(grey, transform, side)) {
+      if (std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(*bits, hints)) {
+        return decoded;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
+                                     const Internal::TGreyPlane& grey, const TDecodeHints* hints,
                                      const Scan::TReadAreas& done, std::size_t limit, int rowStep,
                                      std::vector<Scan::TFoundSymbol>& found) {
   const Common::TBitMatrix* const image = &matrix;
@@ -199,8 +238,20 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDe
     // The first side whose format information reads and whose grid decodes; a wrong side
     // passes the format test now and then (its first copy lies near the top-left pattern
     // whatever the side), so a few are tried.
-    const Internal::TGridDimensions dimensions =
+    Internal::TGridDimensions dimensions =
         Internal::gridDimensions(detector, topLeft, topRight, bottomLeft, moduleSize);
+    // Best-read format information first; the estimate's order among equals.
+    std::array<int, Internal::TGridDimensions::kMaxDimensions> distances{};
+    for (std::size_t k = 0; k < dimensions.count; ++k) {
+      distances[k] = Internal::formatInformationDistance(*image, topLeft, topRight, bottomLeft,
+                                                         dimensions.sides[k]);
+    }
+    for (std::size_t k = 1; k < dimensions.count; ++k) {
+      for (std::size_t m = k; m > 0 && distances[m] < distances[m - 1]; --m) {
+        std::swap(distances[m], distances[m - 1]);
+        std::swap(dimensions.sides[m], dimensions.sides[m - 1]);
+      }
+    }
     std::unique_ptr<Common::TDetectorResult> detected;
     std::unique_ptr<TDecoderResult> decoded;
     std::size_t tried = 0;
@@ -220,6 +271,9 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix, const TDe
       decoded = FDecoder.decode(detected->bits(), hints);
       if (!decoded) {
         decoded = decodeAlignmentGrid(*image, info, *detected, moduleSize, hints);
+      }
+      if (!decoded) {
+        decoded = decodeGreyGrid(*image, grey, info, *detected, hints);
       }
     }
     if (decodes > kMaxDecodes) {

@@ -16,6 +16,7 @@
 #include "engine/LuminanceSource.h"
 #include "engine/QrCode/Internal/Decoder.h"
 #include "engine/QrCode/Internal/FinderPatternInfo.h"
+#include "engine/QrCode/Internal/GreyGrid.h"
 #include "engine/Scan/SymbolReader.h"
 
 namespace tavoli::QrCode {
@@ -54,10 +55,18 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
       const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info,
       const Common::TDetectorResult& detected, float moduleSize, const TDecodeHints* hints);
 
+  // The same sampled from the greys, each module against its neighbours' levels, with the
+  // alignment pattern found and without it (then from the matrix too).
+  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeGreyGrid(
+      const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
+      const Internal::TFinderPatternInfo& info, const Common::TDetectorResult& detected,
+      const TDecodeHints* hints);
+
   // Appends what `matrix` holds outside `done` to `found`, up to `limit` in all (0: no limit).
-  void readMatrix(const Common::TBitMatrix& matrix, const TDecodeHints* hints,
-                  const Scan::TReadAreas& done, std::size_t limit, int rowStep,
-                  std::vector<Scan::TFoundSymbol>& found);
+  // `grey` is the picture the matrix was made from (empty: not tried).
+  void readMatrix(const Common::TBitMatrix& matrix, const Internal::TGreyPlane& grey,
+                  const TDecodeHints* hints, const Scan::TReadAreas& done, std::size_t limit,
+                  int rowStep, std::vector<Scan::TFoundSymbol>& found);
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(const Common::TBitMatrix& matrix,
                                                          const TDecodeHints* hints,
                                                          const Scan::TReadAreas& done);

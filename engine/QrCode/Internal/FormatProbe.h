@@ -20,4 +20,12 @@ namespace tavoli::QrCode::Internal {
                                           const IResultPoint& topLeft, const IResultPoint& topRight,
                                           const IResultPoint& bottomLeft, int dimension) noexcept;
 
+// The fewest bits by which both copies together differ from one format code word, as printed
+// or mirrored (0 to 30). The second copy lies along the far edges, so this tells the right side
+// from one four modules off, where the first copy alone reads the same for both.
+[[nodiscard]] int formatInformationDistance(const Common::TBitMatrix& image,
+                                            const IResultPoint& topLeft,
+                                            const IResultPoint& topRight,
+                                            const IResultPoint& bottomLeft, int dimension) noexcept;
+
 }  // namespace tavoli::QrCode::Internal
