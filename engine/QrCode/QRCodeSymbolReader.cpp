@@ -91,10 +91,18 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   for (const Scan::TFoundSymbol& symbol : found) {
     seen.add(symbol.position);
   }
-  const std::size_t before = found.size();
-  readReduced(image.LuminanceSource(), hints, seen, limit, found);
-  for (std::size_t k = before; k < found.size(); ++k) {
-    seen.add(found[k].position);
+  // The copy with a shorter side of about kReducedSide pixels, then one of twice that where
+  // the picture is large enough: a blurred symbol of middling modules reads on the second.
+  const int factor = Internal::reductionFactor(source.Width(), source.Height());
+  for (const int reduction : {factor, factor / 2}) {
+    if (reduction < 2) {
+      continue;
+    }
+    const std::size_t before = found.size();
+    readReduced(source, reduction, hints, seen, limit, found);
+    for (std::size_t k = before; k < found.size(); ++k) {
+      seen.add(found[k].position);
+    }
   }
   if (tryHarder && (limit == 0 || found.size() < limit)) {
     // Light-on-dark symbols (screens, dark labels) without the scan's inverted pass, which
@@ -106,14 +114,10 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   return found;
 }
 
-void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, const TDecodeHints* hints,
-                                      const Scan::TReadAreas& done, std::size_t limit,
-                                      std::vector<Scan::TFoundSymbol>& found) {
+void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, int factor,
+                                      const TDecodeHints* hints, const Scan::TReadAreas& done,
+                                      std::size_t limit, std::vector<Scan::TFoundSymbol>& found) {
   if (limit != 0 && found.size() >= limit) {
-    return;
-  }
-  const int factor = Internal::reductionFactor(source.Width(), source.Height());
-  if (factor < 2) {
     return;
   }
   TLuminanceSourcePtr reduced = Internal::reducedLuminances(source, factor);

@@ -45,7 +45,7 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
  private:
   // Appends what a reduced copy of `source` shows outside `done` (in the picture's
   // coordinates) to `found`, mapped back to the picture; nothing for a small picture.
-  void readReduced(const TLuminanceSource& source, const TDecodeHints* hints,
+  void readReduced(const TLuminanceSource& source, int factor, const TDecodeHints* hints,
                    const Scan::TReadAreas& done, std::size_t limit,
                    std::vector<Scan::TFoundSymbol>& found);
 

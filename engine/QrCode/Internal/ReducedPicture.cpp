@@ -18,7 +18,7 @@ constexpr int kMinSide = 40;
 }  // namespace
 
 int reductionFactor(int width, int height) noexcept {
-  return std::max(1, std::min(width, height) / kReducedSide);
+  return std::max(1, (std::min(width, height) + kReducedSide / 2) / kReducedSide);
 }
 
 TLuminanceSourcePtr reducedLuminances(const TLuminanceSource& source, int factor) {
