@@ -98,7 +98,7 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
       } else if (currentState != 4) {
         ++currentState;
         ++stateCount[static_cast<std::size_t>(currentState)];
-      } else if (isFinderRatio(stateCount)) {
+      } else if (fitsRatio(stateCount)) {
         if (!confirmCandidate(stateCount, i, j)) {
           // Look again at this light pixel as the second light run of a later pattern.
           shiftCountsByTwo(stateCount);
@@ -126,7 +126,7 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
       }
       ++j;
     }
-    if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
+    if (fitsRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
       iSkip = stateCount[0];
       if (FhasSkipped) {
         done = centersAgree();
@@ -150,6 +150,30 @@ bool TFinderPatternFinder::isFinderRatio(const TStateCount& stateCount) noexcept
   return std::abs(moduleSize - (stateCount[0] << 8)) < maxVariance &&
          std::abs(moduleSize - (stateCount[1] << 8)) < maxVariance &&
          std::abs(3 * moduleSize - (stateCount[2] << 8)) < 3 * maxVariance &&
+         std::abs(moduleSize - (stateCount[3] << 8)) < maxVariance &&
+         std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
+}
+
+bool TFinderPatternFinder::fitsRatio(const TStateCount& stateCount) const noexcept {
+  if (!FForeshortened) {
+    return isFinderRatio(stateCount);
+  }
+  // Blur and ink spread move a module's worth between the rings and the centre: each run
+  // within three quarters of a module, the centre within two modules of its three.
+  for (const int count : stateCount) {
+    if (count == 0) {
+      return false;
+    }
+  }
+  const int total = sum(stateCount);
+  if (total < 7) {
+    return false;
+  }
+  const int moduleSize = (total << 8) / 7;
+  const int maxVariance = 3 * moduleSize / 4;
+  return std::abs(moduleSize - (stateCount[0] << 8)) < maxVariance &&
+         std::abs(moduleSize - (stateCount[1] << 8)) < maxVariance &&
+         std::abs(3 * moduleSize - (stateCount[2] << 8)) < 2 * moduleSize &&
          std::abs(moduleSize - (stateCount[3] << 8)) < maxVariance &&
          std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
 }
@@ -224,7 +248,7 @@ float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount
     return -1.0f;
   }
   FVerticalTotal = stateCountTotal;
-  return isFinderRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
+  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
 }
 
 float TFinderPatternFinder::verifyHorizontal(int startJ, int centerI, int maxCount,
@@ -279,7 +303,7 @@ float TFinderPatternFinder::verifyHorizontal(int startJ, int centerI, int maxCou
   if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) {
     return -1.0f;
   }
-  return isFinderRatio(stateCount) ? centerFromRunEnd(stateCount, j) : -1.0f;
+  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, j) : -1.0f;
 }
 
 bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount,
@@ -339,7 +363,7 @@ bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount,
   }
   const int stateCountTotal = sum(stateCount);
   return std::abs(stateCountTotal - originalStateCountTotal) < 2 * originalStateCountTotal &&
-         isFinderRatio(stateCount);
+         fitsRatio(stateCount);
 }
 
 bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i, int j) {

@@ -60,6 +60,8 @@ class TFinderPatternFinder final {
  private:
   // The row loop of both searches; `wholePicture` keeps the step and runs to the last row.
   void scanRows(int iSkip, bool wholePicture);
+  // isFinderRatio, or a looser test for findAll's foreshortened search.
+  [[nodiscard]] bool fitsRatio(const TStateCount& stateCount) const noexcept;
   [[nodiscard]] static float centerFromRunEnd(const TStateCount& stateCount, int end) noexcept;
   TStateCount& clearedCrossCheckStateCount() noexcept;
   [[nodiscard]] float verifyVertical(int startI, int centerJ, int maxCount,
