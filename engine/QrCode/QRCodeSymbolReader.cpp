@@ -172,6 +172,20 @@ std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeAlignmentGrid(
   return bits ? FDecoder.decode(*bits, hints) : nullptr;
 }
 
+std::unique_ptr<Common::TDetectorResult> TQRCodeSymbolReader::sampleParallelogram(
+    const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info, int side) {
+  std::optional<Common::TBitMatrix> bits = Common::TGridSampler::sampleGrid(
+      image, side, side,
+      Internal::TDetector::buildTransform(*info.topLeft(), *info.topRight(), *info.bottomLeft(),
+                                          side, nullptr));
+  if (!bits) {
+    return nullptr;
+  }
+  return std::make_unique<Common::TDetectorResult>(
+      std::move(*bits),
+      std::vector<IResultPointPtr>{info.bottomLeft(), info.topLeft(), info.topRight()});
+}
+
 std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeGreyGrid(
     const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
     const Internal::TFinderPatternInfo& info, const Common::TDetectorResult& detected,
@@ -269,6 +283,11 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
         break;
       }
       detected = detector.detectWithDimension(info, moduleSize, dimensions.sides[k]);
+      if (!detected) {
+        // An alignment pattern found in the wrong place can throw the grid off the picture:
+        // the corners' parallelogram then.
+        detected = sampleParallelogram(*image, info, dimensions.sides[k]);
+      }
       if (!detected) {
         continue;
       }

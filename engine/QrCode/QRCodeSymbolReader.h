@@ -55,6 +55,10 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
       const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info,
       const Common::TDetectorResult& detected, float moduleSize, const TDecodeHints* hints);
 
+  // The grid through the finder centres' parallelogram, with the points the detector gives.
+  [[nodiscard]] static std::unique_ptr<Common::TDetectorResult> sampleParallelogram(
+      const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info, int side);
+
   // The same sampled from the greys, each module against its neighbours' levels, with the
   // alignment pattern found and without it (then from the matrix too).
   [[nodiscard]] std::unique_ptr<TDecoderResult> decodeGreyGrid(
