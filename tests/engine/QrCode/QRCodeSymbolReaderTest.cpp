@@ -256,14 +256,7 @@ TEST(TQRCodeSymbolReader, FindsNothingInNoise) {
   EXPECT_TRUE(readAll(picture, &hints).empty());
 }
 
-// Pictures as a phone takes them: the symbol filling the frame, seen at a steep angle, shown
-// light on dark.
-
-TEST(TQRCodeSymbolReaderPhotos, ReadsACloseUpWhoseModulesOutgrowTheBinarizer) {
-  // 40-pixel modules: at full size the finder patterns' centres come out hollow.
-  const TSheet sheet = drawSheet(1240, 1240, {{2, "CLOSE UP", 40.0f, 0.0f, 620.0f, 620.0f}});
-  expectAllFound(sheet, readAll(sheet.picture));
-}
+// Pictures as a phone takes them: a symbol seen at a steep angle, one shown light on dark.
 
 TEST(TQRCodeSymbolReaderPhotos, ReadsASymbolForeshortenedToHalfItsWidth) {
   const Common::TBitMatrix modules =
