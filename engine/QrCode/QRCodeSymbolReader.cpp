@@ -93,9 +93,14 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   }
   // The copy with a shorter side of about kReducedSide pixels, then one of twice that where
   // the picture is large enough: a blurred symbol of middling modules reads on the second.
+  // The scan's later passes bring the same greys with other thresholds: the reduced copies,
+  // which make their own, would read the same again.
+  const std::shared_ptr<const TLuminanceSource> shared = source.shared_from_this();
+  const bool reducedBefore = FReducedSource.lock() == shared;
+  FReducedSource = shared;
   const int factor = Internal::reductionFactor(source.Width(), source.Height());
   for (const int reduction : {factor, factor / 2}) {
-    if (reduction < 2) {
+    if (reduction < 2 || reducedBefore) {
       continue;
     }
     const std::size_t before = found.size();

@@ -76,6 +76,8 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
                                                          const Scan::TReadAreas& done);
 
   Internal::TQRDecoder FDecoder;
+  // The picture whose reduced copies were read last (not kept alive by the reader).
+  std::weak_ptr<const TLuminanceSource> FReducedSource;
 };
 
 }  // namespace tavoli::QrCode
