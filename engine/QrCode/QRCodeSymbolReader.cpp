@@ -36,6 +36,10 @@ constexpr std::size_t kNeighbours = 8;
 // with room for the cross-symbol groups, while a picture of noise stays bounded.
 constexpr std::size_t kMaxGroups = 4096;
 constexpr std::size_t kMaxDecodes = 512;
+// Grids that do not decode sampled again (from the greys, through every alignment pattern),
+// per picture, and how far both format copies together may be from a code word for that.
+constexpr std::size_t kMaxRetries = 32;
+constexpr int kMaxRetryFormatDistance = 6;
 // Sides whose format information reads decoded per group.
 constexpr std::size_t kMaxSidesDecoded = 3;
 // Rows sampled over the picture height without TRY_HARDER. A finder pattern's centre is
@@ -99,14 +103,23 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   const bool reducedBefore = FReducedSource.lock() == shared;
   FReducedSource = shared;
   const int factor = Internal::reductionFactor(source.Width(), source.Height());
-  for (const int reduction : {factor, factor / 2}) {
-    if (reduction < 2 || reducedBefore) {
-      continue;
-    }
-    const std::size_t before = found.size();
-    readReduced(source, reduction, hints, seen, limit, found);
-    for (std::size_t k = before; k < found.size(); ++k) {
-      seen.add(found[k].position);
+  if (factor >= 2 && !reducedBefore) {
+    // The larger copy is made first and the smaller one from it where the factors allow, so
+    // the picture itself is read once.
+    const int half = factor / 2;
+    TLuminanceSourcePtr larger = half >= 2 ? Internal::reducedLuminances(source, half) : nullptr;
+    TLuminanceSourcePtr smaller = larger && factor == 2 * half
+                                      ? Internal::reducedLuminances(*larger, 2)
+                                      : Internal::reducedLuminances(source, factor);
+    for (const auto& [copy, reduction] : {std::pair{smaller, factor}, std::pair{larger, half}}) {
+      if (!copy) {
+        continue;
+      }
+      const std::size_t before = found.size();
+      readReduced(copy, reduction, hints, seen, limit, found);
+      for (std::size_t k = before; k < found.size(); ++k) {
+        seen.add(found[k].position);
+      }
     }
   }
   if (tryHarder && (limit == 0 || found.size() < limit)) {
@@ -119,14 +132,10 @@ std::vector<Scan::TFoundSymbol> TQRCodeSymbolReader::readAll(TBinaryBitmap& imag
   return found;
 }
 
-void TQRCodeSymbolReader::readReduced(const TLuminanceSource& source, int factor,
+void TQRCodeSymbolReader::readReduced(const TLuminanceSourcePtr& reduced, int factor,
                                       const TDecodeHints* hints, const Scan::TReadAreas& done,
                                       std::size_t limit, std::vector<Scan::TFoundSymbol>& found) {
   if (limit != 0 && found.size() >= limit) {
-    return;
-  }
-  TLuminanceSourcePtr reduced = Internal::reducedLuminances(source, factor);
-  if (!reduced) {
     return;
   }
   THybridBinarizer binarizer(reduced);
@@ -245,6 +254,7 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
   Internal::TDetector detector(*image);
   Scan::TReadAreas read;
   std::size_t decodes = 0;
+  std::size_t retries = 0;
   for (const Internal::TFinderPatternGroup& group : groups) {
     if (used[group.indices[0]] || used[group.indices[1]] || used[group.indices[2]]) {
       continue;
@@ -287,8 +297,12 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
       if (decodes++ == kMaxDecodes) {
         break;
       }
+      // The second tries cost several grid samples each: only for format information that
+      // reads nearly clean, and a bounded number per picture, as a busy page of text passes
+      // the format test many times over.
+      const bool tryMore = distances[k] <= kMaxRetryFormatDistance && retries < kMaxRetries;
       detected = detector.detectWithDimension(info, moduleSize, dimensions.sides[k]);
-      if (!detected) {
+      if (!detected && tryMore) {
         // An alignment pattern found in the wrong place can throw the grid off the picture:
         // the corners' parallelogram then.
         detected = sampleParallelogram(*image, info, dimensions.sides[k]);
@@ -297,11 +311,12 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
         continue;
       }
       decoded = FDecoder.decode(detected->bits(), hints);
-      if (!decoded) {
+      if (!decoded && tryMore) {
+        ++retries;
         decoded = decodeAlignmentGrid(*image, info, *detected, moduleSize, hints);
-      }
-      if (!decoded) {
-        decoded = decodeGreyGrid(*image, grey, info, *detected, hints);
+        if (!decoded) {
+          decoded = decodeGreyGrid(*image, grey, info, *detected, hints);
+        }
       }
     }
     if (decodes > kMaxDecodes) {

@@ -43,9 +43,9 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
   [[nodiscard]] static int rowStep(int width, int height, bool tryHarder) noexcept;
 
  private:
-  // Appends what a reduced copy of `source` shows outside `done` (in the picture's
-  // coordinates) to `found`, mapped back to the picture; nothing for a small picture.
-  void readReduced(const TLuminanceSource& source, int factor, const TDecodeHints* hints,
+  // Appends what `reduced`, the picture made `factor` times smaller, shows outside `done` (in
+  // the picture's coordinates) to `found`, mapped back to the picture.
+  void readReduced(const TLuminanceSourcePtr& reduced, int factor, const TDecodeHints* hints,
                    const Scan::TReadAreas& done, std::size_t limit,
                    std::vector<Scan::TFoundSymbol>& found);
 
