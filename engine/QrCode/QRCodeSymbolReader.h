@@ -4,8 +4,12 @@
 // TFoundSymbol per decoded symbol (text, points, metadata and the outline), in the order they
 // were confirmed. Costs one scan of the black matrix's sampled rows for finder patterns, a
 // pass over the candidates to group them (bounded by kMaxCandidates), a 30-sample format test
-// per group tried and a grid sample and decode per group that passes it (both bounded). The
-// results own their data; the reader owns its decoder's buffers.
+// per side tried of each group and a grid sample and decode per group that passes it (both
+// bounded), with at most 32 second samplings (greys, every alignment pattern) per picture. A
+// picture of 720 pixels or more on its shorter side is also read in one or two reduced copies
+// (shorter side about 480 and 960 pixels; the picture is read once for both, and only in the
+// first pass of a scan over the same greys). TRY_HARDER adds the inverted matrix. The results
+// own their data; the reader owns its decoder's buffers.
 #pragma once
 
 #include <cstddef>
