@@ -4,14 +4,23 @@
 // TFoundSymbol per decoded symbol (text, points, metadata and the outline), in the order they
 // were confirmed. Costs one scan of the black matrix's sampled rows for finder patterns, a
 // pass over the candidates to group them (bounded by kMaxCandidates), a 30-sample format test
-// per group tried and a grid sample and decode per group that passes it (both bounded). The
-// results own their data; the reader owns its decoder's buffers.
+// per side tried of each group and a grid sample and decode per group that passes it (both
+// bounded), with at most 32 second samplings (greys, every alignment pattern) per picture. A
+// picture of 720 pixels or more on its shorter side is also read in one or two reduced copies
+// (shorter side about 480 and 960 pixels; the picture is read once for both, and only in the
+// first pass of a scan over the same greys). TRY_HARDER adds the inverted matrix. The results
+// own their data; the reader owns its decoder's buffers.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "engine/Common/DetectorResult.h"
+#include "engine/LuminanceSource.h"
 #include "engine/QrCode/Internal/Decoder.h"
+#include "engine/QrCode/Internal/FinderPatternInfo.h"
+#include "engine/QrCode/Internal/GreyGrid.h"
 #include "engine/Scan/SymbolReader.h"
 
 namespace tavoli::QrCode {
@@ -38,11 +47,41 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
   [[nodiscard]] static int rowStep(int width, int height, bool tryHarder) noexcept;
 
  private:
+  // Appends what `reduced`, the picture made `factor` times smaller, shows outside `done` (in
+  // the picture's coordinates) to `found`, mapped back to the picture.
+  void readReduced(const TLuminanceSourcePtr& reduced, int factor, const TDecodeHints* hints,
+                   const Scan::TReadAreas& done, std::size_t limit,
+                   std::vector<Scan::TFoundSymbol>& found);
+
+  // The symbol `detected` sampled again through all its alignment patterns and decoded;
+  // nullptr below version 7 or when that grid does not decode either.
+  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeAlignmentGrid(
+      const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info,
+      const Common::TDetectorResult& detected, float moduleSize, const TDecodeHints* hints);
+
+  // The grid through the finder centres' parallelogram, with the points the detector gives.
+  [[nodiscard]] static std::unique_ptr<Common::TDetectorResult> sampleParallelogram(
+      const Common::TBitMatrix& image, const Internal::TFinderPatternInfo& info, int side);
+
+  // The same sampled from the greys, each module against its neighbours' levels, with the
+  // alignment pattern found and without it (then from the matrix too).
+  [[nodiscard]] std::unique_ptr<TDecoderResult> decodeGreyGrid(
+      const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
+      const Internal::TFinderPatternInfo& info, const Common::TDetectorResult& detected,
+      const TDecodeHints* hints);
+
+  // Appends what `matrix` holds outside `done` to `found`, up to `limit` in all (0: no limit).
+  // `grey` is the picture the matrix was made from (empty: not tried).
+  void readMatrix(const Common::TBitMatrix& matrix, const Internal::TGreyPlane& grey,
+                  const TDecodeHints* hints, const Scan::TReadAreas& done, std::size_t limit,
+                  int rowStep, std::vector<Scan::TFoundSymbol>& found);
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(const Common::TBitMatrix& matrix,
                                                          const TDecodeHints* hints,
                                                          const Scan::TReadAreas& done);
 
   Internal::TQRDecoder FDecoder;
+  // The picture whose reduced copies were read last (not kept alive by the reader).
+  std::weak_ptr<const TLuminanceSource> FReducedSource;
 };
 
 }  // namespace tavoli::QrCode

@@ -55,7 +55,15 @@ std::unique_ptr<Common::TDetectorResult> TDetector::detectFromFinderPatterns(
   if (!dimension) {
     return nullptr;
   }
-  const TVersion* provisionalVersion = TVersion::getProvisionalVersionForDimension(*dimension);
+  return detectWithDimension(info, moduleSize, *dimension);
+}
+
+std::unique_ptr<Common::TDetectorResult> TDetector::detectWithDimension(
+    const TFinderPatternInfo& info, float moduleSize, int dimension) {
+  const TFinderPattern& topLeft = *info.topLeft();
+  const TFinderPattern& topRight = *info.topRight();
+  const TFinderPattern& bottomLeft = *info.bottomLeft();
+  const TVersion* provisionalVersion = TVersion::getProvisionalVersionForDimension(dimension);
   if (provisionalVersion == nullptr) {
     return nullptr;
   }
@@ -84,9 +92,9 @@ std::unique_ptr<Common::TDetectorResult> TDetector::detectFromFinderPatterns(
   }
 
   const Common::TPerspectiveTransform transform =
-      buildTransform(topLeft, topRight, bottomLeft, *dimension, alignmentPattern.get());
+      buildTransform(topLeft, topRight, bottomLeft, dimension, alignmentPattern.get());
   std::optional<Common::TBitMatrix> bits =
-      Common::TGridSampler::sampleGrid(*FImage, *dimension, *dimension, transform);
+      Common::TGridSampler::sampleGrid(*FImage, dimension, dimension, transform);
   if (!bits) {
     return nullptr;
   }

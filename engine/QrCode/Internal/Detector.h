@@ -40,6 +40,12 @@ class TDetector final {
   [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detectFromFinderPatterns(
       const TFinderPatternInfo& info);
 
+  // The same with the module size and the dimension already chosen (a reader of photos tries
+  // the dimensions next to the estimate, which perspective throws off); the dimension must be
+  // ≡ 1 (mod 4), or nullptr is returned.
+  [[nodiscard]] std::unique_ptr<Common::TDetectorResult> detectWithDimension(
+      const TFinderPatternInfo& info, float moduleSize, int dimension);
+
   // The symbol side in modules from the finder centres' distances, made ≡ 1 (mod 4) where it
   // is ≡ 0 or 2; nullopt when the ratio is not a finite number.
   [[nodiscard]] static std::optional<int> estimateDimension(const IResultPoint& topLeft,
@@ -61,9 +67,13 @@ class TDetector final {
   [[nodiscard]] float estimateModuleSize(const IResultPoint& topLeft, const IResultPoint& topRight,
                                          const IResultPoint& bottomLeft) const;
 
- private:
+  // The module size measured across `pattern` and `otherPattern` on the line joining them; NaN
+  // when neither run reads. Public so that a reader of photos can size each arm of a
+  // foreshortened symbol on its own.
   [[nodiscard]] float moduleSizeAlong(const IResultPoint& pattern,
                                       const IResultPoint& otherPattern) const;
+
+ private:
   [[nodiscard]] float runLengthBothWays(int fromX, int fromY, int toX, int toY) const;
   [[nodiscard]] float runLength(int fromX, int fromY, int toX, int toY) const;
   [[nodiscard]] IAlignmentPatternPtr searchAlignmentArea(float overallEstModuleSize,

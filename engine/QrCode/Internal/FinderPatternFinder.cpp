@@ -56,8 +56,10 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const TDecodeHints*
 }
 
 const std::vector<IFinderPatternPtr>& TFinderPatternFinder::findAll(int rowStep,
-                                                                    std::size_t maxCenters) {
+                                                                    std::size_t maxCenters,
+                                                                    bool foreshortened) {
   FMaxCenters = maxCenters;
+  FForeshortened = foreshortened;
   scanRows(std::max(rowStep, 1), true);
   return FPossibleCenters;
 }
@@ -96,7 +98,7 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
       } else if (currentState != 4) {
         ++currentState;
         ++stateCount[static_cast<std::size_t>(currentState)];
-      } else if (isFinderRatio(stateCount)) {
+      } else if (fitsRatio(stateCount)) {
         if (!confirmCandidate(stateCount, i, j)) {
           // Look again at this light pixel as the second light run of a later pattern.
           shiftCountsByTwo(stateCount);
@@ -124,7 +126,7 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
       }
       ++j;
     }
-    if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
+    if (fitsRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
       iSkip = stateCount[0];
       if (FhasSkipped) {
         done = centersAgree();
@@ -152,6 +154,30 @@ bool TFinderPatternFinder::isFinderRatio(const TStateCount& stateCount) noexcept
          std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
 }
 
+bool TFinderPatternFinder::fitsRatio(const TStateCount& stateCount) const noexcept {
+  if (!FForeshortened) {
+    return isFinderRatio(stateCount);
+  }
+  // Blur and ink spread move a module's worth between the rings and the centre: each run
+  // within three quarters of a module, the centre within two modules of its three.
+  for (const int count : stateCount) {
+    if (count == 0) {
+      return false;
+    }
+  }
+  const int total = sum(stateCount);
+  if (total < 7) {
+    return false;
+  }
+  const int moduleSize = (total << 8) / 7;
+  const int maxVariance = 3 * moduleSize / 4;
+  return std::abs(moduleSize - (stateCount[0] << 8)) < maxVariance &&
+         std::abs(moduleSize - (stateCount[1] << 8)) < maxVariance &&
+         std::abs(3 * moduleSize - (stateCount[2] << 8)) < 2 * moduleSize &&
+         std::abs(moduleSize - (stateCount[3] << 8)) < maxVariance &&
+         std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
+}
+
 float TFinderPatternFinder::centerFromRunEnd(const TStateCount& stateCount, int end) noexcept {
   return static_cast<float>(end - stateCount[4] - stateCount[3]) -
          static_cast<float>(stateCount[2]) / 2.0f;
@@ -165,6 +191,9 @@ TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateC
 float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount,
                                            int originalStateCountTotal) {
   const int maxI = FImage->height();
+  if (FForeshortened) {
+    maxCount *= 3;
+  }
   TStateCount& stateCount = clearedCrossCheckStateCount();
   int i = startI;
   while (i >= 0 && dark(centerJ, i)) {
@@ -212,10 +241,14 @@ float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount
   }
   // A vertical run far longer or shorter than the row's is not the same pattern.
   const int stateCountTotal = sum(stateCount);
-  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) {
+  if (FForeshortened ? 3 * stateCountTotal < originalStateCountTotal ||
+                           stateCountTotal > 3 * originalStateCountTotal
+                     : 5 * std::abs(stateCountTotal - originalStateCountTotal) >=
+                           2 * originalStateCountTotal) {
     return -1.0f;
   }
-  return isFinderRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
+  FVerticalTotal = stateCountTotal;
+  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
 }
 
 float TFinderPatternFinder::verifyHorizontal(int startJ, int centerI, int maxCount,
@@ -270,7 +303,7 @@ float TFinderPatternFinder::verifyHorizontal(int startJ, int centerI, int maxCou
   if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) {
     return -1.0f;
   }
-  return isFinderRatio(stateCount) ? centerFromRunEnd(stateCount, j) : -1.0f;
+  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, j) : -1.0f;
 }
 
 bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount,
@@ -330,7 +363,7 @@ bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount,
   }
   const int stateCountTotal = sum(stateCount);
   return std::abs(stateCountTotal - originalStateCountTotal) < 2 * originalStateCountTotal &&
-         isFinderRatio(stateCount);
+         fitsRatio(stateCount);
 }
 
 bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i, int j) {
@@ -354,7 +387,9 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
   if (!verifyDiagonal(*row, *confirmedColumn, maxCount, stateCountTotal)) {
     return false;
   }
-  const float estimatedModuleSize = static_cast<float>(stateCountTotal) / 7.0f;
+  const float estimatedModuleSize =
+      FForeshortened ? static_cast<float>(stateCountTotal + FVerticalTotal) / 14.0f
+                     : static_cast<float>(stateCountTotal) / 7.0f;
   for (IFinderPatternPtr& center : FPossibleCenters) {
     if (center->approximatelyEquals(estimatedModuleSize, centerI, centerJ)) {
       center = center->combineWith(centerI, centerJ, estimatedModuleSize);

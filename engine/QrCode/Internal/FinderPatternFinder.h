@@ -39,8 +39,12 @@ class TFinderPatternFinder final {
   // step of find(), and confirms each sighting as find() does. Sightings of one pattern merge;
   // once `maxCenters` distinct candidates are held, new ones are dropped. Costs one pass over
   // the sampled rows plus the cross-checks; call once per finder, instead of find().
+  // `foreshortened` also confirms patterns whose column is up to three times as long or short
+  // as their row (a symbol photographed at a steep angle, or squeezed by a curved surface) and
+  // gives them the mean of both as their size; find() keeps the tight test.
   [[nodiscard]] const std::vector<IFinderPatternPtr>& findAll(
-      int rowStep, std::size_t maxCenters = std::numeric_limits<std::size_t>::max());
+      int rowStep, std::size_t maxCenters = std::numeric_limits<std::size_t>::max(),
+      bool foreshortened = false);
 
   // The candidates in order of discovery (merged sightings replace their entry).
   [[nodiscard]] const std::vector<IFinderPatternPtr>& possibleCenters() const noexcept {
@@ -56,6 +60,8 @@ class TFinderPatternFinder final {
  private:
   // The row loop of both searches; `wholePicture` keeps the step and runs to the last row.
   void scanRows(int iSkip, bool wholePicture);
+  // isFinderRatio, or a looser test for findAll's foreshortened search.
+  [[nodiscard]] bool fitsRatio(const TStateCount& stateCount) const noexcept;
   [[nodiscard]] static float centerFromRunEnd(const TStateCount& stateCount, int end) noexcept;
   TStateCount& clearedCrossCheckStateCount() noexcept;
   [[nodiscard]] float verifyVertical(int startI, int centerJ, int maxCount,
@@ -75,6 +81,9 @@ class TFinderPatternFinder final {
   std::vector<IFinderPatternPtr> FPossibleCenters;
   std::size_t FMaxCenters = std::numeric_limits<std::size_t>::max();
   bool FhasSkipped = false;
+  bool FForeshortened = false;
+  // The length of the column run verifyVertical last accepted.
+  int FVerticalTotal = 0;
   TStateCount FCrossCheckStateCount{};
   TResultPointCallback FresultPointCallback;
 };

@@ -11,9 +11,9 @@ namespace {
 // the pattern's rings; half again is as far as a real symbol strays in practice.
 constexpr float kMaxModuleRatio = 1.5f;
 // The arms of a tilted symbol seen in perspective may differ this much.
-constexpr float kMaxArmRatio = 1.6f;
+constexpr float kMaxArmRatio = 2.5f;
 // |cos| of the angle at the top-left pattern: about 66° to 114°.
-constexpr float kMaxCosine = 0.4f;
+constexpr float kMaxCosine = 0.6f;
 // Finder centres lie dimension − 7 modules apart: 14 for version 1, 170 for version 40. The
 // module size measured on a pattern runs large where the print bleeds or the picture blurs (a
 // third too large on real photos), so the near bound is only where two patterns would overlap.

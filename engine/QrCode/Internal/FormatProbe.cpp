@@ -1,5 +1,6 @@
 #include "engine/QrCode/Internal/FormatProbe.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -95,6 +96,24 @@ bool copiesRead(int first, int second) noexcept {
 }
 
 }  // namespace
+
+int formatInformationDistance(const Common::TBitMatrix& image, const IResultPoint& topLeft,
+                              const IResultPoint& topRight, const IResultPoint& bottomLeft,
+                              int dimension) noexcept {
+  if (dimension < 21) {
+    return 30;
+  }
+  const TGridProbe probe(image, topLeft, topRight, bottomLeft, dimension);
+  int best = 30;
+  for (const bool mirrored : {false, true}) {
+    const auto [first, second] = readCopies(probe, dimension, mirrored);
+    for (const int word : kFormatWords) {
+      best = std::min(best, TFormatInformation::numBitsDiffering(first, word) +
+                                TFormatInformation::numBitsDiffering(second, word));
+    }
+  }
+  return best;
+}
 
 bool formatInformationReads(const Common::TBitMatrix& image, const IResultPoint& topLeft,
                             const IResultPoint& topRight, const IResultPoint& bottomLeft,

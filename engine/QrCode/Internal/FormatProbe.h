@@ -20,4 +20,12 @@ namespace tavoli::QrCode::Internal {
                                           const IResultPoint& topLeft, const IResultPoint& topRight,
                                           const IResultPoint& bottomLeft, int dimension) noexcept;
 
+// The fewest bits by which both copies together differ from one format code word, as printed
+// or mirrored (0 to 30). The copies lie beside the finder patterns, so a side too large reads
+// them nearly as well as the right one, but one too small stretches the grid past them.
+[[nodiscard]] int formatInformationDistance(const Common::TBitMatrix& image,
+                                            const IResultPoint& topLeft,
+                                            const IResultPoint& topRight,
+                                            const IResultPoint& bottomLeft, int dimension) noexcept;
+
 }  // namespace tavoli::QrCode::Internal

@@ -79,8 +79,9 @@ TSheet drawGrid(int version, float scale, int columns, int rows, int gap,
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::vector<Scan::TFoundSymbol> readAll(const Common::TBitMatrix& picture,
                                         const TDecodeHints* hints = nullptr,
-                                        const Scan::TReadAreas& done = {}, std::size_t limit = 0) {
-  const std::vector<std::uint8_t> gray = test::toGray(picture);
+                                        const Scan::TReadAreas& done = {}, std::size_t limit = 0,
+                                        bool lightOnDark = false) {
+  const std::vector<std::uint8_t> gray = test::toGray(picture, lightOnDark);
   auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
                                                       TBitmapFormat::Gray8);
   THybridBinarizer binarizer(source);
@@ -253,6 +254,34 @@ TEST(TQRCodeSymbolReader, FindsNothingInNoise) {
   TDecodeHints hints;
   hints.put(TDecodeHintType::TRY_HARDER);
   EXPECT_TRUE(readAll(picture, &hints).empty());
+}
+
+// Pictures as a phone takes them: a symbol seen at a steep angle, one shown light on dark.
+
+TEST(TQRCodeSymbolReaderPhotos, ReadsASymbolForeshortenedToHalfItsWidth) {
+  const Common::TBitMatrix modules =
+      test::buildQrModulesForBytes(3, TErrorCorrectionLevel::M(), 4, "STEEP ANGLE");
+  const Common::TBitMatrix upright = test::renderModules(modules, 8, 4);
+  // Every other column: modules 4 pixels wide and 8 tall, as a symbol turned 60° away.
+  Common::TBitMatrix picture(upright.width() / 2, upright.height());
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (upright.getBit(2 * x, y)) {
+        picture.setBit(x, y, true);
+      }
+    }
+  }
+  const std::vector<Scan::TFoundSymbol> found = readAll(picture);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].result->text(), "STEEP ANGLE");
+}
+
+TEST(TQRCodeSymbolReaderPhotos, ReadsLightOnDarkOnlyWhenTryingHarder) {
+  const TSheet sheet = drawSheet(300, 300, {{2, "ON A SCREEN", 6.0f, 10.0f, 150.0f, 150.0f}});
+  EXPECT_TRUE(readAll(sheet.picture, nullptr, {}, 0, true).empty());
+  TDecodeHints hints;
+  hints.put(TDecodeHintType::TRY_HARDER);
+  expectAllFound(sheet, readAll(sheet.picture, &hints, {}, 0, true));
 }
 
 }  // namespace
