@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "engine/QrCode/Internal/Version.h"
 #include "engine/QrCode/QRCodeReader.h"
 #include "engine/ResultPointImplementation.h"
+#include "engine/Scan/Outline.h"
 
 namespace tavoli::QrCode {
 namespace {
@@ -48,6 +50,33 @@ constexpr std::size_t kMaxSidesDecoded = 3;
 // 1600 × 1200 picture is sampled every other row. More rows cost more than the 12 MP budget of a
 // scan that finds nothing allows (see QrBench).
 constexpr int kRowsSampled = 480;
+
+// Whether `outline` is a plausible outline of the symbol whose finder pattern centres are given:
+// convex, holding the three centres, and not much larger than the square they span (the centres
+// lie three and a half modules in from the corners).
+bool holdsFinderPatterns(const Quadrilateral& outline, const IResultPoint& topLeft,
+                         const IResultPoint& topRight, const IResultPoint& bottomLeft) {
+  float turn = 0.0f;
+  float area = 0.0f;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point& a = outline[i];
+    const Point& b = outline[(i + 1) % outline.size()];
+    const Point& c = outline[(i + 2) % outline.size()];
+    const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (i > 0 && cross * turn <= 0.0f) {
+      return false;
+    }
+    turn = cross;
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float span = std::fabs((topRight.x() - topLeft.x()) * (bottomLeft.y() - topLeft.y()) -
+                               (topRight.y() - topLeft.y()) * (bottomLeft.x() - topLeft.x()));
+  constexpr float kMostAreaShare = 4.0f;
+  return 0.5f * std::fabs(area) <= kMostAreaShare * span &&
+         Scan::insideOutline(outline, topLeft.x(), topLeft.y()) &&
+         Scan::insideOutline(outline, topRight.x(), topRight.y()) &&
+         Scan::insideOutline(outline, bottomLeft.x(), bottomLeft.y());
+}
 
 Quadrilateral outlineOf(const Common::TPerspectiveTransform& transform, int dimension) {
   const auto side = static_cast<float>(dimension);
@@ -330,8 +359,14 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
     const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;
     // The grid's own frame: top-left, top-right, bottom-right, bottom-left is clockwise in the
     // picture, for a mirrored symbol too (whose printed top-right is our bottom-left).
-    const Quadrilateral outline = outlineOf(
+    Quadrilateral outline = outlineOf(
         Internal::TDetector::buildTransform(topLeft, topRight, bottomLeft, side, alignment), side);
+    // A grid read through a second try may carry an alignment pattern found in the wrong place,
+    // which folds the outline away from the symbol: the finder patterns' parallelogram then.
+    if (alignment != nullptr && !holdsFinderPatterns(outline, topLeft, topRight, bottomLeft)) {
+      outline = outlineOf(
+          Internal::TDetector::buildTransform(topLeft, topRight, bottomLeft, side, nullptr), side);
+    }
     read.add(outline);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       // The symbol's own patterns, and anything inside it that looked like one.
