@@ -135,47 +135,52 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
   }
 }
 
-bool TFinderPatternFinder::isFinderRatio(const TStateCount& stateCount) noexcept {
-  for (const int count : stateCount) {
-    if (count == 0) {
-      return false;
-    }
-  }
-  const int totalModuleSize = sum(stateCount);
-  if (totalModuleSize < 7) {
-    return false;
-  }
-  const int moduleSize = (totalModuleSize << 8) / 7;
-  const int maxVariance = moduleSize / 2;
-  return std::abs(moduleSize - (stateCount[0] << 8)) < maxVariance &&
-         std::abs(moduleSize - (stateCount[1] << 8)) < maxVariance &&
-         std::abs(3 * moduleSize - (stateCount[2] << 8)) < 3 * maxVariance &&
-         std::abs(moduleSize - (stateCount[3] << 8)) < maxVariance &&
-         std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
-}
+namespace {
 
-bool TFinderPatternFinder::fitsRatio(const TStateCount& stateCount) const noexcept {
-  if (!FForeshortened) {
-    return isFinderRatio(stateCount);
-  }
-  // Blur and ink spread move a module's worth between the rings and the centre: each run
-  // within three quarters of a module, the centre within two modules of its three.
+// Whether five runs are 1:1:3:1:1 within ringVariance(module) for each ring and
+// centreVariance(module) for the centre, the module in 1/256 pixels.
+template <typename Ring, typename Centre>
+bool withinFinderRatio(const TFinderPatternFinder::TStateCount& stateCount, Ring ringVariance,
+                       Centre centreVariance) noexcept {
   for (const int count : stateCount) {
     if (count == 0) {
       return false;
     }
   }
-  const int total = sum(stateCount);
+  int total = 0;
+  for (const int count : stateCount) {
+    total += count;
+  }
   if (total < 7) {
     return false;
   }
   const int moduleSize = (total << 8) / 7;
-  const int maxVariance = 3 * moduleSize / 4;
-  return std::abs(moduleSize - (stateCount[0] << 8)) < maxVariance &&
-         std::abs(moduleSize - (stateCount[1] << 8)) < maxVariance &&
-         std::abs(3 * moduleSize - (stateCount[2] << 8)) < 2 * moduleSize &&
-         std::abs(moduleSize - (stateCount[3] << 8)) < maxVariance &&
-         std::abs(moduleSize - (stateCount[4] << 8)) < maxVariance;
+  const int ring = ringVariance(moduleSize);
+  const int centre = centreVariance(moduleSize);
+  return std::abs(moduleSize - (stateCount[0] << 8)) < ring &&
+         std::abs(moduleSize - (stateCount[1] << 8)) < ring &&
+         std::abs(3 * moduleSize - (stateCount[2] << 8)) < centre &&
+         std::abs(moduleSize - (stateCount[3] << 8)) < ring &&
+         std::abs(moduleSize - (stateCount[4] << 8)) < ring;
+}
+
+}  // namespace
+
+bool TFinderPatternFinder::isFinderRatio(const TStateCount& stateCount) noexcept {
+  // Half a module for each ring, three times that for the centre.
+  return withinFinderRatio(
+      stateCount, [](int module) { return module / 2; },
+      [](int module) { return 3 * (module / 2); });
+}
+
+bool TFinderPatternFinder::fitsRatio(const TStateCount& stateCount) const noexcept {
+  // Blur and ink spread move a module's worth between the rings and the centre: each run
+  // within three quarters of a module, the centre within two modules of its three.
+  if (!FForeshortened) {
+    return isFinderRatio(stateCount);
+  }
+  return withinFinderRatio(
+      stateCount, [](int module) { return 3 * module / 4; }, [](int module) { return 2 * module; });
 }
 
 float TFinderPatternFinder::centerFromRunEnd(const TStateCount& stateCount, int end) noexcept {
