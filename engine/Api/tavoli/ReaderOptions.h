@@ -13,7 +13,9 @@ namespace tavoli {
 struct ReaderOptions {
   // The formats to look for; empty for every format.
   std::vector<BarcodeFormat> formats;
-  // Spend more time: finer finder search, linear symbols turned and sloped.
+  // Spend more time: every pass, a finer finder search, linear symbols on the picture turned by
+  // a quarter and along each patch of bars a few degrees either side of its way. Reads everything
+  // the default reads.
   bool tryHarder = false;
   // The picture holds one unrotated symbol and nothing else.
   bool pure = false;
