@@ -277,13 +277,16 @@ double gradientWay(std::span<const std::uint8_t> grey, int width, int height,
   double xy = 0.0;
   for (int y = y0; y <= y1; y += 2) {
     const std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * stride;
+    // 1 <= y <= height - 2: both neighbouring rows lie in the picture.
+    const std::uint8_t* above = row - stride;
+    const std::uint8_t* below = row + stride;
     for (int x = x0; x <= x1; x += 2) {
       if (!Scan::insideOutline(region.outline, static_cast<float>(x), static_cast<float>(y))) {
         continue;
       }
       const auto i = static_cast<std::size_t>(x);
       const double gx = static_cast<double>(row[i + 1]) - static_cast<double>(row[i - 1]);
-      const double gy = static_cast<double>(row[i + stride]) - static_cast<double>(row[i - stride]);
+      const double gy = static_cast<double>(below[i]) - static_cast<double>(above[i]);
       xx += gx * gx;
       yy += gy * gy;
       xy += gx * gy;
