@@ -247,16 +247,7 @@ std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix) {
 
 double gradientWay(std::span<const std::uint8_t> grey, int width, int height,
                    const TBarRegion& region) {
-  float left = HUGE_VALF;
-  float right = -HUGE_VALF;
-  float top = HUGE_VALF;
-  float bottom = -HUGE_VALF;
-  for (const Point& p : region.outline) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
+  const auto [left, top, right, bottom] = Scan::outlineBox(region.outline);
   if (width < 3 || height < 3 ||
       grey.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return region.degrees;

@@ -88,20 +88,26 @@ int outlineOrientation(const Quadrilateral& outline) noexcept {
   return static_cast<int>((rounded % 360 + 360) % 360);
 }
 
-Quadrilateral boundingOutline(const std::vector<Quadrilateral>& outlines) {
-  float left = outlines.front()[0].x;
-  float right = left;
-  float top = outlines.front()[0].y;
-  float bottom = top;
-  for (const Quadrilateral& outline : outlines) {
-    for (const Point& p : outline) {
-      left = std::min(left, p.x);
-      right = std::max(right, p.x);
-      top = std::min(top, p.y);
-      bottom = std::max(bottom, p.y);
-    }
+TBox outlineBox(const Quadrilateral& outline) noexcept {
+  TBox box{outline[0].x, outline[0].y, outline[0].x, outline[0].y};
+  for (const Point& p : outline) {
+    box.left = std::min(box.left, p.x);
+    box.right = std::max(box.right, p.x);
+    box.top = std::min(box.top, p.y);
+    box.bottom = std::max(box.bottom, p.y);
   }
-  return {Point{left, top}, Point{right, top}, Point{right, bottom}, Point{left, bottom}};
+  return box;
+}
+
+Quadrilateral boundingOutline(const std::vector<Quadrilateral>& outlines) {
+  TBox all = outlineBox(outlines.front());
+  for (const Quadrilateral& outline : outlines) {
+    const TBox box = outlineBox(outline);
+    all = {std::min(all.left, box.left), std::min(all.top, box.top), std::max(all.right, box.right),
+           std::max(all.bottom, box.bottom)};
+  }
+  return {Point{all.left, all.top}, Point{all.right, all.top}, Point{all.right, all.bottom},
+          Point{all.left, all.bottom}};
 }
 
 }  // namespace tavoli::Scan

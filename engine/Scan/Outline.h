@@ -28,6 +28,16 @@ namespace tavoli::Scan {
 // whole degrees 0–359.
 [[nodiscard]] int outlineOrientation(const Quadrilateral& outline) noexcept;
 
+// The smallest upright rectangle holding an outline.
+struct TBox {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+[[nodiscard]] TBox outlineBox(const Quadrilateral& outline) noexcept;
+
 // The smallest upright rectangle holding every outline, as a quadrilateral from its top-left.
 // REQUIRES: `outlines` is not empty.
 [[nodiscard]] Quadrilateral boundingOutline(const std::vector<Quadrilateral>& outlines);

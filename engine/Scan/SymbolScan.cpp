@@ -1,7 +1,6 @@
 #include "engine/Scan/SymbolScan.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -73,17 +72,12 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
     if (OneD::wayDifference(region.degrees, 0.0) > kRowsReadSlope) {
       continue;
     }
-    float top = HUGE_VALF;
-    float bottom = -HUGE_VALF;
-    for (const Point& p : region.outline) {
-      top = std::min(top, p.y);
-      bottom = std::max(bottom, p.y);
-    }
-    const float reach = kRowsReach + 0.5f * (bottom - top);
+    const TBox box = outlineBox(region.outline);
+    const float reach = kRowsReach + 0.5f * (box.bottom - box.top);
     const auto row = [height](float y) {
       return static_cast<std::ptrdiff_t>(std::clamp(y, 0.0f, static_cast<float>(height)));
     };
-    std::fill(rows.begin() + row(top - reach), rows.begin() + row(bottom + reach), 1);
+    std::fill(rows.begin() + row(box.top - reach), rows.begin() + row(box.bottom + reach), 1);
   }
   return rows;
 }
@@ -114,32 +108,22 @@ bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
 constexpr float kCutMargin = 2.0f * OneD::kBarCell;
 
 bool endsAtCut(const TTurnedWindow& window, const Quadrilateral& outline) {
-  float left = HUGE_VALF;
-  float right = -HUGE_VALF;
-  for (const Point& p : outline) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-  }
+  const TBox box = outlineBox(outline);
   const bool cutLeft = window.left() > 0;
   const bool cutRight = window.left() + window.width() < window.turn().width();
-  return (cutLeft && left < kCutMargin) ||
-         (cutRight && right > static_cast<float>(window.width() - 1) - kCutMargin);
+  return (cutLeft && box.left < kCutMargin) ||
+         (cutRight && box.right > static_cast<float>(window.width() - 1) - kCutMargin);
 }
 
 // The window of the picture turned by `turn` that holds `region` with its reach, clipped to the
 // canvas; empty when it is.
 TTurnedWindow windowFor(const TPictureTurn& turn, const OneD::TBarRegion& region) {
-  float left = HUGE_VALF;
-  float right = -HUGE_VALF;
-  float top = HUGE_VALF;
-  float bottom = -HUGE_VALF;
-  for (const Point& p : region.outline) {
-    const TPictureTurn::TPoint onCanvas = turn.toTurned(p.x, p.y);
-    left = std::min(left, onCanvas.x);
-    right = std::max(right, onCanvas.x);
-    top = std::min(top, onCanvas.y);
-    bottom = std::max(bottom, onCanvas.y);
+  Quadrilateral onCanvas = region.outline;
+  for (Point& p : onCanvas) {
+    const TPictureTurn::TPoint turned = turn.toTurned(p.x, p.y);
+    p = {turned.x, turned.y};
   }
+  const auto [left, top, right, bottom] = outlineBox(onCanvas);
   const float reach = std::max(kWindowReach, kWindowReachShare * (right - left));
   const auto clip = [](float value, int size) {
     return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(size)));
@@ -285,43 +269,44 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (mostlyRead(region.outline, areas)) {
       continue;
     }
-    // The way the colour changes tell is off by up to 20 degrees at ragged edges; the gradient's
-    // is sharper but follows a label's border or print beside the bars where they lead. Each is
-    // tried, the greyscale's second.
-    const double counted = region.degrees;
-    const double measured =
-        OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
     const std::size_t before = symbols.size();
-    // Trying harder, a few degrees either side of the gradient's way too: a long, flat symbol
-    // reads only within a few degrees of its own.
-    const bool tryHarder = FHints->contains(TDecodeHintType::TRY_HARDER);
-    const std::array<double, 4> ways{counted, measured, measured - kFinerDegrees,
-                                     measured + kFinerDegrees};
-    for (std::size_t way = 0; way < (tryHarder ? ways.size() : 2); ++way) {
-      const double degrees = std::fmod(ways[way] + 180.0, 180.0);
-      if (symbols.size() != before) {
-        break;
-      }
-      if (way == 1 && OneD::wayDifference(counted, measured) < kSameWayDegrees) {
-        continue;
-      }
-      const TPictureTurn turn(luminances->Width(), luminances->Height(), degrees);
+    // Reads the patch in a window of the picture turned by `degrees`; true once it read.
+    const auto readAlong = [&](double degrees) {
+      const double way = std::fmod(degrees + 180.0, 180.0);
+      const TPictureTurn turn(luminances->Width(), luminances->Height(), way);
       const TTurnedWindow window = windowFor(turn, region);
       if (window.width() < 2 * OneD::kBarCell || window.height() < 1) {
-        continue;
+        return false;
       }
       // Rows thresholded each from its own histogram read sharp bars best; where they read
       // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
       const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
       for (const auto neighbourhood : {THybridBinarizer::TNeighbourhood::AllBlocks,
                                        THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
-        if (symbols.size() != before) {
-          break;
-        }
         THybridBinarizer binarizer(source, neighbourhood);
         TBinaryBitmap windowImage(&binarizer);
-        readWith(windowImage, true, &window, degrees, symbols, areas, true);
+        readWith(windowImage, true, &window, way, symbols, areas, true);
+        if (symbols.size() != before) {
+          return true;
+        }
       }
+      return false;
+    };
+    // The way the colour changes tell is off by up to 20 degrees at ragged edges; the gradient's
+    // is sharper but follows a label's border or print beside the bars where they lead. Each is
+    // tried, the greyscale's only where the first read nothing.
+    if (readAlong(region.degrees)) {
+      continue;
+    }
+    const double measured =
+        OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
+    if (OneD::wayDifference(region.degrees, measured) >= kSameWayDegrees && readAlong(measured)) {
+      continue;
+    }
+    // Trying harder, a few degrees either side of the gradient's way too: a long, flat symbol
+    // reads only within a few degrees of its own.
+    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(measured - kFinerDegrees)) {
+      readAlong(measured + kFinerDegrees);
     }
   }
 }
