@@ -42,6 +42,7 @@ std::span<const std::uint8_t> TTurnedWindowSource::Matrix() const {
     for (int y = 0; y < Height(); ++y) {
       turnRow(y, FMatrix.data() + static_cast<std::size_t>(y) * width);
     }
+    FMatrixTurned.store(true, std::memory_order_release);
   });
   return FMatrix;
 }
@@ -49,6 +50,11 @@ std::span<const std::uint8_t> TTurnedWindowSource::Matrix() const {
 std::span<const std::uint8_t> TTurnedWindowSource::getRow(int y,
                                                           std::vector<std::uint8_t>& row) const {
   const auto width = static_cast<std::size_t>(Width());
+  // Once the whole window is turned, a row is only a view of it.
+  if (FMatrixTurned.load(std::memory_order_acquire)) {
+    return std::span<const std::uint8_t>(FMatrix).subspan(static_cast<std::size_t>(y) * width,
+                                                          width);
+  }
   if (row.size() < width) {
     row.resize(width);
   }

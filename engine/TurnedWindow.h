@@ -1,6 +1,7 @@
 // A window of a picture turned by an angle, read row by row without turning the whole picture.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -64,6 +65,7 @@ class TTurnedWindowSource final : public TLuminanceSource {
   TTurnedWindow FWindow;
   mutable std::once_flag FMatrixOnce;
   mutable std::vector<std::uint8_t> FMatrix;
+  mutable std::atomic<bool> FMatrixTurned{false};
 };
 
 // Maps the result's points from `window` back into the original picture, and lowers its

@@ -8,6 +8,7 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/MultiFormatReader.h"
+#include "engine/OneD/BarContrast.h"
 #include "engine/OneD/BarRegions.h"
 #include "engine/PictureTurn.h"
 #include "engine/Scan/Outline.h"
@@ -281,6 +282,11 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       // Rows thresholded each from its own histogram read sharp bars best; where they read
       // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
       const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
+      // Most patches in a photo are texture or noise; a look at a few rows spares every
+      // reader's two reads of them.
+      if (!OneD::showsPrintedBars(*source)) {
+        return false;
+      }
       for (const auto neighbourhood : {THybridBinarizer::TNeighbourhood::AllBlocks,
                                        THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
         THybridBinarizer binarizer(source, neighbourhood);
