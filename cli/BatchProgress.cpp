@@ -53,7 +53,8 @@ std::string summaryLine(const BatchTally& tally) {
 
 std::string progressText(std::size_t done, std::size_t total, double seconds) {
   std::string text = "[" + std::to_string(done) + "/" + std::to_string(total) + "]";
-  if (done == 0 || seconds <= 0.0) {
+  // Before a second has passed the rate says more about start-up than about the batch.
+  if (done == 0 || seconds < 1.0) {
     return text;
   }
   const double rate = static_cast<double>(done) / seconds;

@@ -26,7 +26,7 @@ struct BatchTally {
 [[nodiscard]] std::string summaryLine(const BatchTally& tally);
 
 // "[done/total] rate files/s, time left": the text of the progress line after `done` of
-// `total` files in `seconds`.
+// `total` files in `seconds` (the rate and time left only after a second).
 [[nodiscard]] std::string progressText(std::size_t done, std::size_t total, double seconds);
 
 // The progress line: redrawn in place (carriage return) at most a few times a second, cleared

@@ -68,8 +68,8 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
       outcome = std::move(*outcomes[i]);
       outcomes[i].reset();
     }
-    progress.clear();
     if (!outcome.skipped) {
+      progress.clear();
       tally.add(outcome);
       if (options.json) {
         if (outcome.failed()) {

@@ -64,6 +64,7 @@ install(FILES ${PROJECT_BINARY_DIR}/TavoliConfig.cmake
 # pkg-config: relative to the prefix, so a staged or relocated install still finds itself.
 file(RELATIVE_PATH TAVOLI_PC_PREFIX_FROM_PCDIR
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TAVOLI_PC_PREFIX_FROM_PCDIR "${TAVOLI_PC_PREFIX_FROM_PCDIR}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavoli.pc.in ${PROJECT_BINARY_DIR}/tavoli.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavoli.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT libtavoli-dev)

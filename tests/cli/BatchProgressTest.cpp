@@ -18,6 +18,7 @@ TEST(BatchProgress, ProgressTextGivesRateAndTimeLeft) {
 
   const Case cases[] = {
       {0, 10, 0.0, "[0/10]"},
+      {3, 10, 0.5, "[3/10]"},
       {5, 10, 2.0, "[5/10] 2.5 files/s, 2 s left"},
       {100, 10000, 4.0, "[100/10000] 25 files/s, 6 min 36 s left"},
       {1, 100000, 1.0, "[1/100000] 1.0 files/s, 27 h 46 min left"},
