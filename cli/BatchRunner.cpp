@@ -57,7 +57,7 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
       (options.progress == Progress::Auto && errIsTerminal && count >= kLongBatch);
   BatchProgress progress(err, count, showProgress);
   // Files named together (or found in a directory) are prefixed with their name.
-  const bool severalFiles = count > 1 || options.recursive;
+  const bool severalFiles = options.files.size() > 1 || count > 1 || options.recursive;
   BatchTally tally;
   tally.errors = walk.errors;
   for (std::size_t i = 0; i < count; ++i) {

@@ -36,7 +36,8 @@ bool looksLikePicture(const std::string& file) {
 
 FileOutcome scanFile(const std::string& file, const ScanOptions& options,
                      std::istream& standardInput, bool onlyIfPicture) {
-  FileOutcome outcome{file, {}, {}, {}, 0, false};
+  FileOutcome outcome(file, {}, {});
+  outcome.pageCount = 0;
   if (onlyIfPicture && !looksLikePicture(file)) {
     outcome.skipped = true;
     return outcome;

@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tavoli/Barcode.h>
@@ -14,6 +15,14 @@ namespace tavoli::cli {
 // The outcome for one file: the symbols read (none when nothing was found), or an error text
 // and no symbols. A file found in a directory that turns out not to be a picture is skipped.
 struct FileOutcome {
+  FileOutcome() = default;
+
+  // A one-page outcome: what most callers build.
+  FileOutcome(std::string fileName, std::vector<Barcode> found, std::string errorText)
+      : file(std::move(fileName)), barcodes(std::move(found)), error(std::move(errorText)) {
+    pages.assign(barcodes.size(), 1);
+  }
+
   std::string file;
   std::vector<Barcode> barcodes;
   std::string error;

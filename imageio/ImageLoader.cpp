@@ -130,8 +130,11 @@ ImageFormat sniffFormat(std::span<const std::uint8_t> bytes) noexcept {
     }
   }
   // Classic TIFF and BigTIFF, in either byte order.
-  if (startsWith(bytes, "II*\0") || startsWith(bytes, "MM\0*") || startsWith(bytes, "II+\0") ||
-      startsWith(bytes, "MM\0+")) {
+  // The magic numbers hold NUL bytes, so their lengths are spelt out.
+  if (startsWith(bytes, std::string_view("II*\0", 4)) ||
+      startsWith(bytes, std::string_view("MM\0*", 4)) ||
+      startsWith(bytes, std::string_view("II+\0", 4)) ||
+      startsWith(bytes, std::string_view("MM\0+", 4))) {
     return ImageFormat::Tiff;
   }
   if (startsWith(bytes, "RIFF") && bytes.size() >= 12 && startsWith(bytes.subspan(8), "WEBP")) {

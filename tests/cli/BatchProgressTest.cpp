@@ -49,9 +49,9 @@ TEST(BatchProgress, LineIsErasedBeforeOtherOutputAndNeverDrawnWhenDisabled) {
 
 TEST(BatchProgress, SummaryCountsFilesSymbolsUnreadableAndErrors) {
   BatchTally tally;
-  FileOutcome read{"a", {Barcode{}, Barcode{}}, {}, {1, 1}, 1, false};
-  FileOutcome nothing{"b", {}, {}, {}, 1, false};
-  FileOutcome broken{"c", {}, "truncated PNG data", {}, 1, false};
+  const FileOutcome read("a", {Barcode{}, Barcode{}}, {});
+  const FileOutcome nothing("b", {}, {});
+  const FileOutcome broken("c", {}, "truncated PNG data");
   tally.add(read);
   tally.add(nothing);
   tally.add(broken);

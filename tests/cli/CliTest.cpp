@@ -528,7 +528,9 @@ TEST(TavoliScan, SummaryAndProgressGoToStandardError) {
 
   const ScanRun run = scan({"--summary", "--progress", kPicture, kBlank, kCorrupt, kPicture});
   EXPECT_EQ(run.status, 2);
-  const std::size_t lastLine = run.err.rfind('\n', run.err.size() - 2);
+  // The progress line was drawn and erased (carriage returns) before the summary.
+  EXPECT_NE(run.err.find("\r[1/4]"), std::string::npos) << run.err;
+  const std::size_t lastLine = run.err.find_last_of("\r\n", run.err.size() - 2);
   const std::string summary = run.err.substr(lastLine + 1);
   EXPECT_TRUE(summary.starts_with("tavoli-scan: 4 files, 2 symbols, 1 unreadable, 1 error, "))
       << summary;
