@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -9,13 +10,26 @@
 #include <thread>
 #include <vector>
 
+#include "cli/BatchProgress.h"
 #include "cli/FileScan.h"
+#include "cli/InputWalk.h"
 #include "cli/Report.h"
 
 namespace tavoli::cli {
 
-int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  const std::size_t count = options.files.size();
+namespace {
+
+// Batches shorter than this end before a progress line would tell anyone anything.
+constexpr std::size_t kLongBatch = 50;
+
+}  // namespace
+
+int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+             bool errIsTerminal) {
+  const auto start = std::chrono::steady_clock::now();
+  WalkReport walk;
+  const std::vector<Input> inputs = collectInputs(options.files, options.recursive, err, walk);
+  const std::size_t count = inputs.size();
   std::vector<std::optional<FileOutcome>> outcomes(count);
   std::mutex mutex;
   std::condition_variable ready;
@@ -23,7 +37,7 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
 
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      FileOutcome outcome = scanFile(options.files[i], options, in);
+      FileOutcome outcome = scanFile(inputs[i].path, options, in, inputs[i].discovered);
       const std::lock_guard lock(mutex);
       outcomes[i] = std::move(outcome);
       ready.notify_all();
@@ -38,8 +52,14 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
     workers.emplace_back(work);
   }
 
-  bool anyFailed = false;
-  bool anyUnread = false;
+  const bool showProgress =
+      options.progress == Progress::On ||
+      (options.progress == Progress::Auto && errIsTerminal && count >= kLongBatch);
+  BatchProgress progress(err, count, showProgress);
+  // Files named together (or found in a directory) are prefixed with their name.
+  const bool severalFiles = options.files.size() > 1 || count > 1 || options.recursive;
+  BatchTally tally;
+  tally.errors = walk.errors;
   for (std::size_t i = 0; i < count; ++i) {
     FileOutcome outcome;
     {
@@ -48,24 +68,32 @@ int runBatch(const ScanOptions& options, std::istream& in, std::ostream& out, st
       outcome = std::move(*outcomes[i]);
       outcomes[i].reset();
     }
-    anyFailed = anyFailed || outcome.failed();
-    anyUnread = anyUnread || (!outcome.failed() && outcome.barcodes.empty());
-    if (options.json) {
-      if (outcome.failed()) {
-        err << outcome.file << ": " << outcome.error << '\n';
+    if (!outcome.skipped) {
+      progress.clear();
+      tally.add(outcome);
+      if (options.json) {
+        if (outcome.failed()) {
+          err << outcome.file << ": " << outcome.error << '\n';
+        }
+        for (const nlohmann::json& line : toJsonLines(outcome)) {
+          out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        }
+      } else {
+        printPlain(outcome, severalFiles, options.plainStyle, out, err);
       }
-      for (const nlohmann::json& line : toJsonLines(outcome)) {
-        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-      }
-    } else {
-      printPlain(outcome, count > 1, options.plainStyle, out, err);
+      out.flush();
     }
-    out.flush();
+    progress.update(i + 1);
   }
-  if (anyFailed) {
+  progress.clear();
+  if (options.summary) {
+    tally.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    err << summaryLine(tally) << '\n';
+  }
+  if (tally.errors > 0) {
     return kError;
   }
-  return anyUnread ? kNothingFound : kAllDecoded;
+  return tally.unreadable > 0 ? kNothingFound : kAllDecoded;
 }
 
 }  // namespace tavoli::cli

@@ -1,7 +1,12 @@
 #include "cli/FileScan.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <fstream>
 #include <new>
+#include <span>
+#include <utility>
 
 #include <tavoli/ReadBarcodes.h>
 
@@ -10,15 +15,52 @@
 
 namespace tavoli::cli {
 
+namespace {
+
+// Enough leading bytes for every magic number sniffFormat knows.
+constexpr std::size_t kSniffBytes = 16;
+
+bool looksLikePicture(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) {
+    return true;  // not skipped: why it cannot be read is worth reporting
+  }
+  std::array<char, kSniffBytes> head{};
+  in.read(head.data(), head.size());
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()),
+                                            static_cast<std::size_t>(in.gcount()));
+  return imageio::sniffFormat(bytes) != imageio::ImageFormat::Unknown;
+}
+
+}  // namespace
+
 FileOutcome scanFile(const std::string& file, const ScanOptions& options,
-                     std::istream& standardInput) {
-  FileOutcome outcome{file, {}, {}};
+                     std::istream& standardInput, bool onlyIfPicture) {
+  FileOutcome outcome(file, {}, {});
+  outcome.pageCount = 0;
+  if (onlyIfPicture && !looksLikePicture(file)) {
+    outcome.skipped = true;
+    return outcome;
+  }
   try {
-    const imageio::LoadOptions loadOptions{options.maxPixels};
-    const Platform::TBitmap bitmap = file == "-"
-                                         ? imageio::readImageStream(standardInput, "-", loadOptions)
-                                         : imageio::loadImageFile(file, loadOptions);
-    outcome.barcodes = readBarcodes(imageio::viewOf(bitmap), makeReaderOptions(options));
+    imageio::LoadOptions loadOptions;
+    loadOptions.maxPixels = options.maxPixels;
+    loadOptions.dpi = options.dpi;
+    const ReaderOptions readerOptions = makeReaderOptions(options);
+    // Each page is read as soon as it is decoded and then dropped, so a long document needs the
+    // memory of one page.
+    const imageio::PageSink readPage = [&](int page, Platform::TBitmap&& bitmap) {
+      outcome.pageCount = page;
+      for (Barcode& barcode : readBarcodes(imageio::viewOf(bitmap), readerOptions)) {
+        outcome.barcodes.push_back(std::move(barcode));
+        outcome.pages.push_back(page);
+      }
+    };
+    if (file == "-") {
+      imageio::readImageStreamPages(standardInput, "-", loadOptions, readPage);
+    } else {
+      imageio::loadImageFilePages(file, loadOptions, readPage);
+    }
   } catch (const imageio::EImageLoadError& error) {
     outcome.error = error.reason();
   } catch (const std::bad_alloc&) {
@@ -30,7 +72,9 @@ FileOutcome scanFile(const std::string& file, const ScanOptions& options,
   }
   if (outcome.failed()) {
     outcome.barcodes.clear();
+    outcome.pages.clear();
   }
+  outcome.pageCount = std::max(outcome.pageCount, 1);
   return outcome;
 }
 

@@ -191,12 +191,15 @@ void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style,
     err << outcome.file << ": Unreadable!\n";
     return;
   }
-  for (const Barcode& barcode : outcome.barcodes) {
+  for (std::size_t i = 0; i < outcome.barcodes.size(); ++i) {
+    const Barcode& barcode = outcome.barcodes[i];
     if (style == PlainStyle::Raw) {
       out << barcode.text << '\n';
       continue;
     }
-    if (severalFiles) {
+    if (outcome.pageCount > 1) {
+      out << outcome.file << "[page " << outcome.pages[i] << "]: ";
+    } else if (severalFiles) {
       out << outcome.file << ": ";
     }
     out << barcodeFormatName(barcode.format) << ": " << escapeText(barcode.text);
@@ -221,8 +224,12 @@ std::vector<nlohmann::json> toJsonLines(const FileOutcome& outcome) {
     return lines;
   }
   lines.reserve(outcome.barcodes.size());
-  for (const Barcode& barcode : outcome.barcodes) {
-    lines.push_back(toJson(outcome.file, barcode));
+  for (std::size_t i = 0; i < outcome.barcodes.size(); ++i) {
+    nlohmann::json line = toJson(outcome.file, outcome.barcodes[i]);
+    if (outcome.pageCount > 1) {
+      line["page"] = outcome.pages[i];
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }

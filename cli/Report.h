@@ -21,7 +21,8 @@ namespace tavoli::cli {
 [[nodiscard]] std::string escapeText(std::string_view utf8);
 
 // Plain form, one line per symbol: "FORMAT: TEXT" (escaped), an EAN/UPC add-on after a space
-// ("EAN_13: 5901234123457 12"), with "FILE: " in front when `severalFiles`; in the raw style
+// ("EAN_13: 5901234123457 12"), with "FILE: " in front when `severalFiles` and "FILE[page N]: "
+// for a file of several pages; in the raw style
 // the text's exact bytes and a newline, nothing else.
 // "FILE: Unreadable!" and "FILE: <error>" go to `err`.
 void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style, std::ostream& out,
@@ -30,7 +31,8 @@ void printPlain(const FileOutcome& outcome, bool severalFiles, PlainStyle style,
 // One JSON object per symbol, in the order read: file, format, text, rawBytes (hex), points,
 // position, orientation, symbologyIdentifier, gs1, structuredAppend ({index from 1, total,
 // parity}, or {joined, total, parity} for a joined message; only for such symbols),
-// charsetFallback (only when true), metadata. A file with nothing found gives one object with
+// charsetFallback (only when true), metadata, page (from 1; only for a file of several pages).
+// A file with nothing found gives one object with
 // "text": null, one that could not be read one with "error".
 [[nodiscard]] std::vector<nlohmann::json> toJsonLines(const FileOutcome& outcome);
 

@@ -18,7 +18,15 @@ enum class PlainStyle : std::uint8_t {
   Raw,      // the text's exact bytes, nothing added but the newline
 };
 
+// Whether a progress line is drawn on standard error while a batch runs.
+enum class Progress : std::uint8_t {
+  Auto,  // when standard error is a terminal and the batch is long
+  On,
+  Off,
+};
+
 struct ScanOptions {
+  // Files and directories as given; directories are walked only when `recursive`.
   std::vector<std::string> files;
   std::vector<BarcodeFormat> formats;
   bool tryHarder = false;
@@ -37,6 +45,12 @@ struct ScanOptions {
   PlainStyle plainStyle = PlainStyle::Escaped;
   int jobs = 1;
   std::int64_t maxPixels = Platform::kDefaultMaxPixels;
+  // Resolution at which PDF pages are rendered.
+  int dpi = 300;
+  bool recursive = false;
+  Progress progress = Progress::Auto;
+  // One line at the end on standard error: files, symbols, unreadable, errors, time.
+  bool summary = false;
 };
 
 // The reader's options for one picture of this run.

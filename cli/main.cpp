@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 #include <tavoli/BarcodeFormat.h>
+#include <unistd.h>
 
 #include "cli/BatchRunner.h"
 #include "cli/FormatNames.h"
@@ -61,17 +62,34 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A and "
-      "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM): every symbol in each picture.\n"
+      "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; every page of a "
+      "TIFF and of a PDF): every symbol in each picture.\n"
       "Output: one line per symbol, FORMAT: TEXT (an EAN/UPC add-on after a space; FILE: "
-      "FORMAT: TEXT for several files), with "
+      "FORMAT: TEXT for several files, FILE[page N]: FORMAT: TEXT for a file of several pages), "
+      "with "
       "control characters escaped as \\n \\r \\t \\\\ \\xNN; \"FILE: Unreadable!\" on "
       "standard error when a picture holds none.\n"
       "Exit status: 0 every file gave a symbol, 1 nothing found in some file, 2 usage error or a "
       "file could not be read.",
       "tavoli-scan"};
   app.set_version_flag("--version", kVersion);
-  app.add_option("FILE", options.files, "picture files; - reads one picture from standard input")
+  app.add_option("FILE", options.files,
+                 "picture files, or directories with -r; - reads one picture from standard input")
       ->required();
+  app.add_flag("-r,--recursive", options.recursive,
+               "scan the files under each directory given, recognised by content (not by name), "
+               "in name order; files that are not pictures are skipped");
+  app.add_option("--dpi", options.dpi, "resolution at which PDF pages are rendered (default 300)")
+      ->check(wholeNumberUpTo(2400));
+  app.add_flag_callback(
+      "--progress", [&options] { options.progress = tavoli::cli::Progress::On; },
+      "draw a progress line on standard error (default: when it is a terminal and the batch is "
+      "long)");
+  app.add_flag_callback(
+      "--no-progress", [&options] { options.progress = tavoli::cli::Progress::Off; },
+      "never draw the progress line");
+  app.add_flag("--summary", options.summary,
+               "end with one line on standard error: files, symbols, unreadable, errors, time");
   app.add_option("-f,--format", formatNames,
                  "only look for this format (repeatable, any case; QR, EAN13, I25 and like "
                  "spellings too): " +
@@ -140,5 +158,5 @@ int main(int argc, char** argv) {
   }
 
   std::ios::sync_with_stdio(false);
-  return tavoli::cli::runBatch(options, std::cin, std::cout, std::cerr);
+  return tavoli::cli::runBatch(options, std::cin, std::cout, std::cerr, ::isatty(2) == 1);
 }

@@ -5,7 +5,7 @@
 // exception, a crash or a broken invariant (checked with fuzzCheck) is a finding.
 //
 // Input layouts (the seed maker writes the same ones):
-//   image, jpeg, png, gif  the file bytes.
+//   image, jpeg, png, gif, tiff, webp, pam, pdf  the file bytes.
 //   scan          width (2 bytes, big-endian, 1 + value mod kScanMaxSide), option byte, then
 //                 luminance bytes row by row; the height is what the bytes fill (at most
 //                 kScanMaxSide, missing pixels white).
@@ -67,7 +67,11 @@
 #include "imageio/GifDecoder.h"
 #include "imageio/ImageLoader.h"
 #include "imageio/JpegDecoder.h"
+#include "imageio/PamDecoder.h"
+#include "imageio/PdfDecoder.h"
 #include "imageio/PngDecoder.h"
+#include "imageio/TiffDecoder.h"
+#include "imageio/WebpDecoder.h"
 #include "tavoli/ReadBarcodes.h"
 
 namespace tavoli::fuzz {
@@ -164,6 +168,44 @@ inline void fuzzPng(std::span<const std::uint8_t> data) {
 
 inline void fuzzGif(std::span<const std::uint8_t> data) {
   runLoader(data, imageio::decodeGif);
+}
+
+inline void fuzzWebp(std::span<const std::uint8_t> data) {
+  runLoader(data, imageio::decodeWebp);
+}
+
+inline void fuzzPam(std::span<const std::uint8_t> data) {
+  runLoader(data, imageio::decodePam);
+}
+
+// Every page of a document, each checked as a single picture is. Few pages and a low PDF
+// resolution keep one input well under the fuzzer's time limit.
+template <typename DecodePages>
+void runPagedLoader(std::span<const std::uint8_t> data, DecodePages decodePages) {
+  imageio::LoadOptions options;
+  options.maxPixels = kFuzzMaxPixels;
+  options.maxPages = 8;
+  options.dpi = 36;
+  int lastPage = 0;
+  try {
+    decodePages(data, options, false, [&lastPage](int page, Platform::TBitmap&& bitmap) {
+      fuzzCheck(page > lastPage && page <= 8, "pages come in order, within the limit");
+      lastPage = page;
+      fuzzCheck(bitmap.Width() >= 1 && bitmap.Height() >= 1, "a loaded page has pixels");
+      fuzzCheck(std::int64_t{bitmap.Width()} * bitmap.Height() <= kFuzzMaxPixels,
+                "a loaded page respects maxPixels");
+    });
+  } catch (const imageio::EImageLoadError&) {
+    // The documented answer for data that is not a document.
+  }
+}
+
+inline void fuzzTiff(std::span<const std::uint8_t> data) {
+  runPagedLoader(data, imageio::decodeTiff);
+}
+
+inline void fuzzPdf(std::span<const std::uint8_t> data) {
+  runPagedLoader(data, imageio::decodePdf);
 }
 
 // --- the whole scan --------------------------------------------------------------------------
@@ -515,11 +557,15 @@ struct TTarget {
   void (*run)(std::span<const std::uint8_t>);
 };
 
-inline constexpr std::array<TTarget, 12> kTargets{{
+inline constexpr std::array<TTarget, 16> kTargets{{
     {"image", fuzzImage},
     {"jpeg", fuzzJpeg},
     {"png", fuzzPng},
     {"gif", fuzzGif},
+    {"tiff", fuzzTiff},
+    {"webp", fuzzWebp},
+    {"pam", fuzzPam},
+    {"pdf", fuzzPdf},
     {"scan", fuzzScan},
     {"read", fuzzRead},
     {"qr_bitstream", fuzzQrBitstream},

@@ -127,6 +127,23 @@ void pictureSeeds(SeedWriter& out, const fs::path& fixtures) {
   for (const auto& file : filesIn(fixtures / "cli", "")) {
     out.write("image", file.filename().string(), readFile(file));
   }
+
+  const struct {
+    std::string_view target;
+    std::string_view extension;
+  } kPaged[] = {{"tiff", ".tif"}, {"webp", ".webp"}, {"pam", ".pam"}, {"pdf", ".pdf"}};
+
+  for (const auto* folder : {"formats", "hostile"}) {
+    for (const auto& file : filesIn(fixtures / folder, "")) {
+      for (const auto& format : kPaged) {
+        if (file.extension() == format.extension) {
+          const Bytes data = readFile(file);
+          out.write(format.target, file.filename().string(), data);
+          out.write("image", file.filename().string(), data);
+        }
+      }
+    }
+  }
 }
 
 void scanSeeds(SeedWriter& seeds, const fs::path& fixtures) {

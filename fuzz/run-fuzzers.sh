@@ -14,7 +14,7 @@ bin="$build/bin"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(image jpeg png gif scan read qr_bitstream qr_decoder dm_bitstream dm_decoder reedsolomon
+  targets=(image jpeg png gif tiff webp pam pdf scan read qr_bitstream qr_decoder dm_bitstream dm_decoder reedsolomon
            oned_row)
 fi
 

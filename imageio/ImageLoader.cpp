@@ -13,8 +13,12 @@
 #include "imageio/BmpDecoder.h"
 #include "imageio/GifDecoder.h"
 #include "imageio/JpegDecoder.h"
+#include "imageio/PamDecoder.h"
+#include "imageio/PdfDecoder.h"
 #include "imageio/PngDecoder.h"
 #include "imageio/PnmDecoder.h"
+#include "imageio/TiffDecoder.h"
+#include "imageio/WebpDecoder.h"
 
 namespace tavoli::imageio {
 
@@ -118,32 +122,58 @@ ImageFormat sniffFormat(std::span<const std::uint8_t> bytes) noexcept {
   if (startsWith(bytes, "BM")) {
     return ImageFormat::Bmp;
   }
-  // "P1" to "P6" followed by whitespace: the two letters alone would match plain text too.
-  if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6') {
+  // "P1" to "P7" followed by whitespace: the two letters alone would match plain text too.
+  if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7') {
     constexpr std::string_view kSpaces = " \t\n\r\v\f";
     if (kSpaces.find(static_cast<char>(bytes[2])) != std::string_view::npos) {
-      return ImageFormat::Pnm;
+      return bytes[1] == '7' ? ImageFormat::Pam : ImageFormat::Pnm;
     }
+  }
+  // Classic TIFF and BigTIFF, in either byte order.
+  // The magic numbers hold NUL bytes, so their lengths are spelt out.
+  if (startsWith(bytes, std::string_view("II*\0", 4)) ||
+      startsWith(bytes, std::string_view("MM\0*", 4)) ||
+      startsWith(bytes, std::string_view("II+\0", 4)) ||
+      startsWith(bytes, std::string_view("MM\0+", 4))) {
+    return ImageFormat::Tiff;
+  }
+  if (startsWith(bytes, "RIFF") && bytes.size() >= 12 && startsWith(bytes.subspan(8), "WEBP")) {
+    return ImageFormat::WebP;
+  }
+  if (startsWith(bytes, "%PDF-")) {
+    return ImageFormat::Pdf;
   }
   return ImageFormat::Unknown;
 }
 
-Platform::TBitmap decodeImage(std::span<const std::uint8_t> bytes, const LoadOptions& options) {
+namespace {
+
+// Hands the pages of `bytes` to `sink`: the first one only when `firstPageOnly`.
+void decodePages(std::span<const std::uint8_t> bytes, const LoadOptions& options,
+                 bool firstPageOnly, const PageSink& sink) {
   if (bytes.empty()) {
     throw EImageLoadError("empty file");
   }
   try {
     switch (sniffFormat(bytes)) {
       case ImageFormat::Jpeg:
-        return decodeJpeg(bytes, options);
+        return sink(1, decodeJpeg(bytes, options));
       case ImageFormat::Png:
-        return decodePng(bytes, options);
+        return sink(1, decodePng(bytes, options));
       case ImageFormat::Gif:
-        return decodeGif(bytes, options);
+        return sink(1, decodeGif(bytes, options));
       case ImageFormat::Bmp:
-        return decodeBmp(bytes, options);
+        return sink(1, decodeBmp(bytes, options));
       case ImageFormat::Pnm:
-        return decodePnm(bytes, options);
+        return sink(1, decodePnm(bytes, options));
+      case ImageFormat::Pam:
+        return sink(1, decodePam(bytes, options));
+      case ImageFormat::WebP:
+        return sink(1, decodeWebp(bytes, options));
+      case ImageFormat::Tiff:
+        return decodeTiff(bytes, options, firstPageOnly, sink);
+      case ImageFormat::Pdf:
+        return decodePdf(bytes, options, firstPageOnly, sink);
       case ImageFormat::Unknown:
         break;
     }
@@ -151,36 +181,72 @@ Platform::TBitmap decodeImage(std::span<const std::uint8_t> bytes, const LoadOpt
     // A picture within the limits may still not fit the memory left.
     throw EImageLoadError("not enough memory to decode the picture");
   }
-  throw EImageLoadError("not a JPEG, PNG, GIF, BMP or PNM picture");
+  throw EImageLoadError("not a JPEG, PNG, GIF, BMP, PNM, TIFF, WebP or PDF picture");
+}
+
+std::vector<std::uint8_t> readStream(std::istream& in, std::int64_t maxBytes) {
+  std::vector<std::uint8_t> bytes;
+  readAll(bytes, maxBytes, [&in](char* buffer, std::size_t capacity) {
+    in.read(buffer, static_cast<std::streamsize>(capacity));
+    if (in.bad()) {
+      throw EImageLoadError("cannot read input");
+    }
+    return static_cast<std::size_t>(in.gcount());
+  });
+  return bytes;
+}
+
+// Runs `load`, turning its errors into ones that name `name`.
+template <typename Load>
+void named(const std::string& name, const char* whatWasRead, Load load) {
+  try {
+    load();
+  } catch (const EImageLoadError& error) {
+    throw EImageLoadError(error.reason(), name);
+  } catch (const std::bad_alloc&) {
+    throw EImageLoadError(std::string("not enough memory to read the ") + whatWasRead, name);
+  }
+}
+
+}  // namespace
+
+Platform::TBitmap decodeImage(std::span<const std::uint8_t> bytes, const LoadOptions& options) {
+  Platform::TBitmap first;
+  decodePages(bytes, options, true,
+              [&first](int, Platform::TBitmap&& bitmap) { first = std::move(bitmap); });
+  return first;
+}
+
+void decodeImagePages(std::span<const std::uint8_t> bytes, const LoadOptions& options,
+                      const PageSink& sink) {
+  decodePages(bytes, options, false, sink);
 }
 
 Platform::TBitmap loadImageFile(const std::filesystem::path& path, const LoadOptions& options) {
-  try {
-    return decodeImage(readFile(path, options.maxFileBytes), options);
-  } catch (const EImageLoadError& error) {
-    throw EImageLoadError(error.reason(), path.string());
-  } catch (const std::bad_alloc&) {
-    throw EImageLoadError("not enough memory to read the file", path.string());
-  }
+  Platform::TBitmap first;
+  named(path.string(), "file",
+        [&] { first = decodeImage(readFile(path, options.maxFileBytes), options); });
+  return first;
+}
+
+void loadImageFilePages(const std::filesystem::path& path, const LoadOptions& options,
+                        const PageSink& sink) {
+  named(path.string(), "file",
+        [&] { decodeImagePages(readFile(path, options.maxFileBytes), options, sink); });
 }
 
 Platform::TBitmap readImageStream(std::istream& in, std::string_view name,
                                   const LoadOptions& options) {
-  try {
-    std::vector<std::uint8_t> bytes;
-    readAll(bytes, options.maxFileBytes, [&in](char* buffer, std::size_t capacity) {
-      in.read(buffer, static_cast<std::streamsize>(capacity));
-      if (in.bad()) {
-        throw EImageLoadError("cannot read input");
-      }
-      return static_cast<std::size_t>(in.gcount());
-    });
-    return decodeImage(bytes, options);
-  } catch (const EImageLoadError& error) {
-    throw EImageLoadError(error.reason(), std::string(name));
-  } catch (const std::bad_alloc&) {
-    throw EImageLoadError("not enough memory to read the input", std::string(name));
-  }
+  Platform::TBitmap first;
+  named(std::string(name), "input",
+        [&] { first = decodeImage(readStream(in, options.maxFileBytes), options); });
+  return first;
+}
+
+void readImageStreamPages(std::istream& in, std::string_view name, const LoadOptions& options,
+                          const PageSink& sink) {
+  named(std::string(name), "input",
+        [&] { decodeImagePages(readStream(in, options.maxFileBytes), options, sink); });
 }
 
 }  // namespace tavoli::imageio

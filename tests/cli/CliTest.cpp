@@ -479,3 +479,60 @@ TEST(TavoliScan, ControlCharactersAreEscapedUnlessRaw) {
 }
 
 }  // namespace
+
+TEST(TavoliScan, EveryPageOfADocumentIsReadAndNamed) {
+  const std::string tiff = kFixtures + "/formats/pages-4.tif";
+  const ScanRun plain = scan({tiff});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, tiff + "[page 2]: QR_CODE: TAVOLI M\n" + tiff +
+                           "[page 3]: QR_CODE: TAVOLI Q\n" + tiff +
+                           "[page 4]: QR_CODE: TAVOLI H\n");
+
+  const std::string pdf = kFixtures + "/formats/two-pages.pdf";
+  const ScanRun json = scan({"--json", "--dpi", "150", pdf, kPicture});
+  EXPECT_EQ(json.status, 0) << json.err;
+  const std::vector<nlohmann::json> lines = jsonLines(json.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["text"], "TAVOLI H");
+  EXPECT_EQ(lines[0]["page"], 2);
+  // A single picture's lines carry no page.
+  EXPECT_FALSE(lines[1].contains("page"));
+}
+
+TEST(TavoliScan, DirectoriesAreWalkedInNameOrderWithRecursive) {
+  const std::string tree = kFixtures + "/cli/tree";
+  const ScanRun run = scan({"-r", "-j", "3", tree});
+  // The dangling link is an error; the text file is not a picture and is skipped silently.
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            tree + "/a/symbol: QR_CODE: TAVOLI L\n" + tree + "/b/c/z.picture: QR_CODE: TAVOLI L\n");
+  EXPECT_NE(run.err.find(tree + "/b/dangling: No such file or directory\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(tree + "/b/c/loop: symbolic link loop, not followed\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(tree + "/b/blank.pgm: Unreadable!\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("notes.txt"), std::string::npos) << run.err;
+
+  const ScanRun withoutRecursive = scan({tree, kPicture});
+  EXPECT_EQ(withoutRecursive.status, 2);
+  EXPECT_NE(withoutRecursive.err.find(tree + ": is a directory (-r scans directories)"),
+            std::string::npos)
+      << withoutRecursive.err;
+  EXPECT_NE(withoutRecursive.out.find(kPicture + ": CODE_128: "), std::string::npos);
+}
+
+TEST(TavoliScan, SummaryAndProgressGoToStandardError) {
+  const ScanRun quiet = scan({kPicture, kBlank, kCorrupt});
+  EXPECT_EQ(quiet.err.find('\r'), std::string::npos) << "no progress line off a terminal";
+  EXPECT_EQ(quiet.err.find("tavoli-scan:"), std::string::npos);
+
+  const ScanRun run = scan({"--summary", "--progress", kPicture, kBlank, kCorrupt, kPicture});
+  EXPECT_EQ(run.status, 2);
+  // The progress line was drawn and erased (carriage returns) before the summary.
+  EXPECT_NE(run.err.find("\r[1/4]"), std::string::npos) << run.err;
+  const std::size_t lastLine = run.err.find_last_of("\r\n", run.err.size() - 2);
+  const std::string summary = run.err.substr(lastLine + 1);
+  EXPECT_TRUE(summary.starts_with("tavoli-scan: 4 files, 2 symbols, 1 unreadable, 1 error, "))
+      << summary;
+  EXPECT_TRUE(summary.ends_with(" s\n")) << summary;
+}

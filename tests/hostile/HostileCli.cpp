@@ -172,6 +172,18 @@ const Case kCases[] = {
     {"finder-carpet-720x720.png", {}, 1, ""},
     {"finder-carpet-720x720.png", {"--try-harder"}, 1, ""},
     {"finder-carpet-720x720.png", {"--format", "QR_CODE", "--pure"}, 1, ""},
+    {"truncated.tif", {}, kOneOrTwo, "TIFF"},
+    {"declared-100000x100000.tif", {}, 2, "exceeds the limit"},
+    {"bomb-g4-9000x9000.tif", {"--max-pixels", "4000000"}, 2, "exceeds the limit"},
+    {"many-pages-2000.tif", {}, 2, "TIFF of 2000 pages exceeds the limit of 1000 pages"},
+    {"declared-16383x16383.webp", {}, 2, "exceeds the limit"},
+    {"truncated.webp", {}, 2, "truncated WebP data|invalid WebP data"},
+    {"random-after-magic.webp", {}, 2, "WebP"},
+    {"declared-100000x100000.pam", {}, 2, "exceeds the limit"},
+    {"truncated.pam", {}, 2, "truncated PAM data"},
+    {"pages-declared-1000000000.pdf", {}, kOneOrTwo, "PDF"},
+    {"declared-huge-page.pdf", {}, 2, "exceeds the limit"},
+    {"truncated.pdf", {}, kOneOrTwo, "PDF"},
 };
 
 TEST(HostileCli, EveryHostileFileEndsInExitOneOrTwoQuicklyAndInBoundedMemory) {

@@ -86,7 +86,16 @@ TEST(ImageLoader, FormatIsSniffedFromTheMagicNumber) {
       {"BM", ImageFormat::Bmp},
       {"P1\n", ImageFormat::Pnm},
       {"P6 ", ImageFormat::Pnm},
-      {"P7\n", ImageFormat::Unknown},
+      {"P7\n", ImageFormat::Pam},
+      {"P8\n", ImageFormat::Unknown},
+      {std::string_view("II*\0", 4), ImageFormat::Tiff},
+      {std::string_view("MM\0*", 4), ImageFormat::Tiff},
+      {std::string_view("II+\0", 4), ImageFormat::Tiff},
+      {std::string_view("II*", 3), ImageFormat::Unknown},
+      {std::string_view("RIFF\x10\0\0\0WEBPVP8L", 16), ImageFormat::WebP},
+      {std::string_view("RIFF\x10\0\0\0WAVEfmt ", 16), ImageFormat::Unknown},
+      {"%PDF-1.4", ImageFormat::Pdf},
+      {"%PDF", ImageFormat::Unknown},
       {"P6", ImageFormat::Unknown},
       {"Plain text", ImageFormat::Unknown},
       {"", ImageFormat::Unknown},
@@ -111,7 +120,8 @@ TEST(ImageLoader, DecodesEveryFormatFromMemory) {
 
 TEST(ImageLoader, EmptyAndUnknownDataAreRefused) {
   EXPECT_EQ(decodeError({}).reason(), "empty file");
-  EXPECT_EQ(decodeError(bytesOf("Hello")).reason(), "not a JPEG, PNG, GIF, BMP or PNM picture");
+  EXPECT_EQ(decodeError(bytesOf("Hello")).reason(),
+            "not a JPEG, PNG, GIF, BMP, PNM, TIFF, WebP or PDF picture");
 }
 
 TEST(ImageLoader, DeclaredSizesBeyondTheLimitsAreRefusedBeforeDecoding) {
@@ -239,7 +249,8 @@ TEST(ImageLoader, FileErrorsNameTheFile) {
     (void)loadImageFile(notPicture);
     FAIL() << "no error";
   } catch (const EImageLoadError& error) {
-    EXPECT_EQ(std::string(error.what()), notPicture + ": not a JPEG, PNG, GIF, BMP or PNM picture");
+    EXPECT_EQ(std::string(error.what()),
+              notPicture + ": not a JPEG, PNG, GIF, BMP, PNM, TIFF, WebP or PDF picture");
   }
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tavoli/Export.h"
+
 namespace tavoli {
 
 // Distinct powers of two, so that a set of formats fits in one integer.
@@ -24,10 +26,11 @@ enum class BarcodeFormat : std::uint32_t {
 };
 
 // The member's name ("QR_CODE"); "NONE" for 0 and for values that name no member.
-[[nodiscard]] std::string_view barcodeFormatName(BarcodeFormat format) noexcept;
+[[nodiscard]] TAVOLI_EXPORT std::string_view barcodeFormatName(BarcodeFormat format) noexcept;
 
 // The member whose name matches `name` ignoring ASCII case; nullopt for anything else,
 // including "NONE".
-[[nodiscard]] std::optional<BarcodeFormat> barcodeFormatFromName(std::string_view name) noexcept;
+[[nodiscard]] TAVOLI_EXPORT std::optional<BarcodeFormat> barcodeFormatFromName(
+    std::string_view name) noexcept;
 
 }  // namespace tavoli

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tavoli/Export.h"
+
 namespace tavoli {
 
 // Byte order of one pixel in memory.
@@ -33,7 +35,7 @@ enum class PixelFormat : std::uint8_t {
 // A picture in memory that the caller owns and keeps alive while it is read: rows top to bottom,
 // `rowStride` bytes apart. Cheap to copy; never copies the pixels. A tightly packed grey picture
 // is read in place; other layouts are converted to grey once per read.
-class ImageView {
+class TAVOLI_EXPORT ImageView {
  public:
   // `rowStride` 0 means rows packed without padding. Throws std::invalid_argument when a side is
   // negative, when `pixels` is null for a non-empty picture, or when `rowStride` is smaller than

@@ -5,6 +5,7 @@
 
 #include "tavoli/Barcode.h"
 #include "tavoli/BarcodeFormat.h"
+#include "tavoli/Export.h"
 #include "tavoli/ImageView.h"
 #include "tavoli/ReaderOptions.h"
 
@@ -19,7 +20,7 @@ namespace tavoli {
 // empty vector; a damaged or hostile picture never throws. Throws std::bad_alloc when memory
 // runs out, and std::invalid_argument for options no read can honour (a character set iconv
 // does not know). Separate calls may run on separate threads at once.
-[[nodiscard]] std::vector<Barcode> readBarcodes(const ImageView& image,
-                                                const ReaderOptions& options = {});
+[[nodiscard]] TAVOLI_EXPORT std::vector<Barcode> readBarcodes(const ImageView& image,
+                                                              const ReaderOptions& options = {});
 
 }  // namespace tavoli
