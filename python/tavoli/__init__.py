@@ -10,8 +10,11 @@ tavoli.dask scans many files on a Dask cluster.
 
 from __future__ import annotations
 
+import errno
 import os
 from typing import Any, Iterable, List, Optional, Union
+
+import numpy as np
 
 from ._tavoli import (
     Barcode,
@@ -130,7 +133,6 @@ def _pil_image_class():
 def _array_of_pil(image: Any):
     """The PIL image as a uint8 array the reader takes: grey stays grey, anything with
     transparency is laid over white (as the file loader does), the rest becomes RGB."""
-    import numpy as np
     from PIL import Image
 
     if image.mode == "L":
@@ -223,11 +225,9 @@ def _read(image: Any, channel_order: str, options: ReaderOptions) -> List[Barcod
         return _tavoli.read_array(_array_of_pil(image), "RGB", options)
     if not isinstance(channel_order, str):
         raise TypeError("channel_order is 'RGB' or 'BGR'")
-    if type(image).__module__ == "numpy" and type(image).__name__ == "ndarray":
+    if isinstance(image, np.ndarray):
         return _tavoli.read_array(image, channel_order.upper(), options)
     if hasattr(image, "__array_interface__") or hasattr(image, "__array__"):
-        import numpy as np
-
         return _tavoli.read_array(np.asarray(image), channel_order.upper(), options)
     raise TypeError(
         "read_barcodes() reads a NumPy array, a PIL image, the bytes of a picture file or a "
@@ -240,11 +240,7 @@ def _read_path(path: Union[str, os.PathLike], options: ReaderOptions) -> List[Ba
     if isinstance(path, str):
         path = os.fsencode(path)
     if not os.path.exists(path):
-        import errno
-
         raise FileNotFoundError(errno.ENOENT, "no such picture file", os.fsdecode(path))
     if os.path.isdir(path):
-        import errno
-
         raise IsADirectoryError(errno.EISDIR, "a directory, not a picture file", os.fsdecode(path))
     return _tavoli.read_file(path, options)
