@@ -100,7 +100,7 @@ def _connected(client: Any, scheduler: Optional[str], local_workers: Optional[in
             return
     workers = local_workers or os.cpu_count() or 1
     with LocalCluster(
-        n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None
+        n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0"
     ) as cluster, Client(cluster) as own:
         yield own
 
@@ -169,7 +169,9 @@ def scan_paths(
 
 
 def write_json_lines(lines_or_records: Iterable[Union[str, Dict[str, Any]]], out: TextIO) -> int:
-    """Writes lines (or records, in tavoli-scan's compact form) one a line; returns the count."""
+    """Writes lines (or records, in tavoli-scan's compact form) one a line; returns the count.
+    Lines from iter_json_lines are written byte for byte as tavoli-scan writes them; records
+    are equal as JSON (a float's last digit may be spelt another way that reads the same)."""
     count = 0
     for item in lines_or_records:
         if not isinstance(item, str):
