@@ -37,9 +37,10 @@ ArrayImage::ArrayImage(py::object array, ChannelOrder order, std::int64_t maxPix
                          std::string(py::str(py::type::of(array).attr("__name__"))));
   }
   FArray = py::reinterpret_borrow<py::array>(array);
-  if (!FArray.dtype().is(py::dtype::of<std::uint8_t>())) {
+  const py::dtype type = FArray.dtype();
+  if (type.kind() != 'u' || type.itemsize() != 1 || type.has_fields()) {
     throw py::type_error("the array must hold uint8 pixels, not " +
-                         std::string(py::str(FArray.dtype())));
+                         type.attr("name").cast<std::string>());
   }
   const py::ssize_t dimensions = FArray.ndim();
   const py::ssize_t channels = dimensions == 3 ? FArray.shape(2) : 1;

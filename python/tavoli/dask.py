@@ -95,8 +95,12 @@ def _connected(client: Any, scheduler: Optional[str], local_workers: Optional[in
     if local_workers is None:
         from distributed import default_client
 
-        with contextlib.suppress(ValueError):
-            yield default_client()
+        try:
+            existing = default_client()
+        except ValueError:  # no client yet in this process
+            existing = None
+        if existing is not None:
+            yield existing
             return
     workers = local_workers or os.cpu_count() or 1
     with LocalCluster(

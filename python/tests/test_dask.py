@@ -116,6 +116,9 @@ def test_options_and_a_scheduler_address_reach_the_workers(pictures, cluster):
     assert {r.get("format") for r in records} <= {"QR_CODE", None}
     inverted = [r for r in records if "-inverted" in r["file"]]
     assert inverted and all(r["text"] is None for r in inverted)
+    with distributed.Client(cluster):  # the default client, when none is named
+        assert tavoli.dask.scan_paths(folder, batch_size=5, formats=["QR"], try_inverted=False,
+                                      max_symbols=1) == records
     with pytest.raises(ValueError, match="unknown format"):
         tavoli.dask.scan_paths(folder, scheduler=cluster.scheduler_address, formats=["QRX"])
 
