@@ -1,0 +1,78 @@
+// readBarcodes on a grey picture from a binary PGM file named by TAVOLI_BENCH_PGM: the C++ side
+// of bench/python/overhead.py, which times the Python module on the very same pixels. Registered
+// only when the variable is set, so a plain run of tavoli_bench is unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "tavoli/ReadBarcodes.h"
+
+namespace tavoli {
+namespace {
+
+struct GreyPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// A P5 file with maxval 255 and no comments, as overhead.py writes it; an empty picture for
+// anything else.
+GreyPicture readPgm(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  GreyPicture picture;
+  in >> magic >> picture.width >> picture.height >> maxValue;
+  in.get();
+  if (!in || magic != "P5" || maxValue != 255 || picture.width <= 0 || picture.height <= 0 ||
+      picture.width > 32767 || picture.height > 32767) {
+    return {};
+  }
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) *
+                        static_cast<std::size_t>(picture.height));
+  in.read(reinterpret_cast<char*>(picture.pixels.data()),
+          static_cast<std::streamsize>(picture.pixels.size()));
+  if (!in) {
+    return {};
+  }
+  return picture;
+}
+
+void readPgmFile(benchmark::State& state, const std::string& path) {
+  const GreyPicture picture = readPgm(path.c_str());
+  if (picture.pixels.empty()) {
+    state.SkipWithError(("not a binary 8-bit PGM: " + path).c_str());
+    return;
+  }
+  const ImageView view(picture.pixels.data(), picture.width, picture.height, PixelFormat::Gray8);
+  ReaderOptions options;
+  options.tryInverted = true;  // the defaults of tavoli-scan and of the Python module
+  if (readBarcodes(view, options).empty()) {
+    state.SkipWithError("the picture reads as nothing");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<Barcode> barcodes = readBarcodes(view, options);
+    benchmark::DoNotOptimize(barcodes);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+const bool kRegistered = [] {
+  if (const char* path = std::getenv("TAVOLI_BENCH_PGM")) {
+    benchmark::RegisterBenchmark("BM_readBarcodes_PgmFile", readPgmFile, std::string(path))
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace tavoli
