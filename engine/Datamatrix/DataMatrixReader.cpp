@@ -9,6 +9,7 @@
 #include "engine/BarcodeFormat.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/PerspectiveTransform.h"
+#include "engine/Datamatrix/Internal/BlobOutline.h"
 #include "engine/Datamatrix/Internal/Detector.h"
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
