@@ -91,22 +91,25 @@ std::optional<std::array<TVec, 4>> largestQuadrilateral(const std::vector<TVec>&
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = i + 2; k < n; ++k) {
       std::size_t bestJ = i + 1;
-      for (std::size_t j = i + 1; j < k; ++j) {
-        if (triangle(hull[i], hull[j], hull[k]) > triangle(hull[i], hull[bestJ], hull[k])) {
+      double areaJ = triangle(hull[i], hull[bestJ], hull[k]);
+      for (std::size_t j = i + 2; j < k; ++j) {
+        if (const double t = triangle(hull[i], hull[j], hull[k]); t > areaJ) {
+          areaJ = t;
           bestJ = j;
         }
       }
       std::size_t bestL = (k + 1) % n;
-      for (std::size_t l = k + 1; l < n + i; ++l) {
-        if (triangle(hull[i], hull[l % n], hull[k]) > triangle(hull[i], hull[bestL], hull[k])) {
+      double areaL = triangle(hull[i], hull[bestL], hull[k]);
+      for (std::size_t l = k + 2; l < n + i; ++l) {
+        if (const double t = triangle(hull[i], hull[l % n], hull[k]); t > areaL) {
+          areaL = t;
           bestL = l % n;
         }
       }
       if (bestL == i) {
         continue;
       }
-      const double area =
-          triangle(hull[i], hull[bestJ], hull[k]) + triangle(hull[i], hull[bestL], hull[k]);
+      const double area = areaJ + areaL;
       if (area > bestArea) {
         bestArea = area;
         best = {i, bestJ, k, bestL};
