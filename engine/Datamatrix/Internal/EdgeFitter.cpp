@@ -35,8 +35,10 @@ std::optional<TLine> fitLine(const std::vector<TVec>& points) {
   return TLine{centre, direction};
 }
 
-// The points no more than half a module inside the outermost fifth of them, measured across
-// `line` towards `outward`: a timing edge's light modules put their first dark a module in.
+// The points of the outermost band half a module deep that holds at least three in ten of them,
+// measured across `line` towards `outward`: a timing edge's light modules put their first dark
+// a module in, and walks that met the scene outside a narrow quiet zone lie scattered further
+// out.
 std::vector<TVec> outermost(const std::vector<TVec>& points, const TLine& line, TVec outward,
                             double module) {
   TVec normal{-line.direction.y, line.direction.x};
@@ -49,12 +51,24 @@ std::vector<TVec> outermost(const std::vector<TVec>& points, const TLine& line, 
     offsets.push_back(dot(p - line.point, normal));
   }
   std::vector<double> sorted = offsets;
-  const auto high = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 4 / 5);
-  std::nth_element(sorted.begin(), high, sorted.end());
-  const double keepFrom = *high - 0.5 * module;
+  std::sort(sorted.begin(), sorted.end());
+  const double depth = 0.5 * module;
+  const std::size_t needed = std::max<std::size_t>(4, (3 * sorted.size() + 9) / 10);
+  // The band's outer side at each offset from the outermost in, while it holds too few.
+  double top = sorted.back();
+  std::size_t low = sorted.size();
+  for (std::size_t i = sorted.size(); i-- > 0;) {
+    while (low > 0 && sorted[low - 1] >= sorted[i] - depth) {
+      --low;
+    }
+    if (i + 1 - low >= needed) {
+      top = sorted[i];
+      break;
+    }
+  }
   std::vector<TVec> kept;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (offsets[i] >= keepFrom) {
+    if (offsets[i] >= top - depth && offsets[i] <= top + 0.25 * module) {
       kept.push_back(points[i]);
     }
   }
