@@ -22,6 +22,8 @@ constexpr int kMinPieceBreadth = 3;
 // a photo of many megapixels shows a label's modules a dozen pixels and more across.
 constexpr std::int64_t kCoarseCellsFromPixels = std::int64_t{4} << 20;
 constexpr int kCoarseFactor = 4;
+// The smallest module, in pixels, that a coarse patch is offered for.
+constexpr float kMinCoarseModule = 6.0f;
 
 struct TPatch {
   int cells = 0;
@@ -278,10 +280,13 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
   // one way or the other, and its patch falls apart into pieces of no use: cells four times
   // as large see the whole symbol as one patch.
   const TCellChanges coarse = coarsen(changes, cellsX, cellsY, kCoarseFactor);
-  for (TSymbolCandidate& candidate :
-       patchCandidates(coarse, cellsX / kCoarseFactor, cellsY / kCoarseFactor,
-                       kCellSide * kCoarseFactor, kMinChanges * kCoarseFactor, maxCount, true)) {
-    candidates.push_back(candidate);
+  // A coarse patch of small modules is texture or a symbol the fine cells offered already.
+  for (TSymbolCandidate& candidate : patchCandidates(
+           coarse, cellsX / kCoarseFactor, cellsY / kCoarseFactor, kCellSide * kCoarseFactor,
+           kMinChanges * kCoarseFactor, maxCount / 4, true)) {
+    if (candidate.module >= kMinCoarseModule) {
+      candidates.push_back(candidate);
+    }
   }
   return candidates;
 }
