@@ -9,6 +9,7 @@
 #include "engine/BarcodeFormat.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/PerspectiveTransform.h"
+#include "engine/Datamatrix/Internal/BlobOutline.h"
 #include "engine/Datamatrix/Internal/Detector.h"
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
@@ -177,7 +178,7 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
   const int reachY = candidate.height * 3 / 4 + 8;
   // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
   // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
-  const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 6);
+  const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 10);
   for (const int gap : {smallestGap, smallestGap + 1, smallestGap - 1}) {
     if (const auto quad =
             Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,

@@ -18,6 +18,12 @@ constexpr int kMinCells = 6;
 constexpr int kMaxAspect = 4;
 // The narrowest patch cut into pieces, in cells.
 constexpr int kMinPieceBreadth = 3;
+// Pictures from this many pixels up are also searched in cells kCoarseFactor times as large:
+// a photo of many megapixels shows a label's modules a dozen pixels and more across.
+constexpr std::int64_t kCoarseCellsFromPixels = std::int64_t{4} << 20;
+constexpr int kCoarseFactor = 4;
+// The smallest module, in pixels, that a coarse patch is offered for.
+constexpr float kMinCoarseModule = 6.0f;
 
 struct TPatch {
   int cells = 0;
@@ -144,38 +150,86 @@ bool couldHoldSymbols(const TPatch& patch, bool joined) {
          patch.cells * 5 >= w * h * 2;
 }
 
-// The candidate of a box of cells, left … right and top … bottom inclusive, whose cells hold
-// `changes` colour changes in all.
-TSymbolCandidate candidateOf(int left, int top, int right, int bottom, int cells,
+// The candidate of a box of cells `side` pixels a side, left … right and top … bottom inclusive,
+// whose cells hold `changes` colour changes in all.
+TSymbolCandidate candidateOf(int side, int left, int top, int right, int bottom, int cells,
                              std::int64_t changes) {
   const int w = right - left + 1;
   const int h = bottom - top + 1;
   // Along a line across random modules of m pixels the colour changes about every 2m pixels,
-  // so a cell sees 8 · 8 / (2m) changes each way.
+  // so a cell sees side · side / (2m) changes each way.
   const double perCellEachWay = static_cast<double>(changes) / (2.0 * std::max(cells, 1));
-  return {(left * 2 + w) * kCellSide / 2,
-          (top * 2 + h) * kCellSide / 2,
-          std::min(w, h) * kCellSide,
-          w * kCellSide,
-          h * kCellSide,
-          static_cast<float>(32.0 / std::max(perCellEachWay, 1.0))};
+  return {(left * 2 + w) * side / 2,
+          (top * 2 + h) * side / 2,
+          std::min(w, h) * side,
+          w * side,
+          h * side,
+          static_cast<float>(side * side / 2.0 / std::max(perCellEachWay, 1.0))};
 }
 
-}  // namespace
-
-std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
-                                                   std::size_t maxCount, bool cutJoined) {
-  const int cellsX = image.width() >> kCellShift;
-  const int cellsY = image.height() >> kCellShift;
-  if (cellsX == 0 || cellsY == 0 || maxCount == 0) {
-    return {};
+// The counts of `fine` summed over blocks of factor × factor cells; cells of the last partial
+// block row or column are left out, as the fine cells leave out the picture's last pixels.
+TCellChanges coarsen(const TCellChanges& fine, int cellsX, int cellsY, int factor) {
+  const int coarseX = cellsX / factor;
+  const int coarseY = cellsY / factor;
+  const auto count = static_cast<std::size_t>(coarseX) * static_cast<std::size_t>(coarseY);
+  TCellChanges coarse{std::vector<std::uint16_t>(count), std::vector<std::uint16_t>(count)};
+  for (int y = 0; y < coarseY * factor; ++y) {
+    for (int x = 0; x < coarseX * factor; ++x) {
+      const auto from = static_cast<std::size_t>(y) * static_cast<std::size_t>(cellsX) +
+                        static_cast<std::size_t>(x);
+      const auto to = static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(coarseX) +
+                      static_cast<std::size_t>(x / factor);
+      coarse.across[to] = static_cast<std::uint16_t>(coarse.across[to] + fine.across[from]);
+      coarse.down[to] = static_cast<std::uint16_t>(coarse.down[to] + fine.down[from]);
+    }
   }
-  const TCellChanges changes = countChanges(image, cellsX, cellsY);
+  return coarse;
+}
+
+// Each patch of `patches` longer than one and a half times its breadth, cut across its length
+// into near-square pieces, added to `candidates` while they number under maxCount.
+void addPieces(const std::vector<TPatch>& patches, int side, std::size_t maxCount,
+               std::vector<TSymbolCandidate>& candidates) {
+  for (const TPatch& patch : patches) {
+    const int w = patch.right - patch.left + 1;
+    const int h = patch.bottom - patch.top + 1;
+    const bool wide = w >= h;
+    const int length = wide ? w : h;
+    const int breadth = wide ? h : w;
+    // The box's sides are whole cells, each up to a cell longer than the ink; a piece is cut a
+    // cell shorter than the box is broad, so that a row of small symbols gets at least a piece
+    // each (a spare piece inside a symbol already read costs nothing).
+    const int pieces = (length + breadth - 2) / std::max(breadth - 1, 1);
+    // A strip under three cells broad is no row of symbols of 10 modules of 2 pixels or more.
+    if (2 * length < 3 * breadth || breadth < kMinPieceBreadth) {
+      continue;
+    }
+    for (int i = 0; i < pieces; ++i) {
+      if (candidates.size() == maxCount) {
+        return;
+      }
+      const int from = i * length / pieces;
+      const int to = (i + 1) * length / pieces - 1;
+      const int cells = patch.cells / pieces;
+      const std::int64_t share = patch.changes / pieces;
+      candidates.push_back(wide ? candidateOf(side, patch.left + from, patch.top, patch.left + to,
+                                              patch.bottom, cells, share)
+                                : candidateOf(side, patch.left, patch.top + from, patch.right,
+                                              patch.top + to, cells, share));
+    }
+  }
+}
+
+// Up to maxCount candidates from the changes of cellsX × cellsY cells `side` pixels a side, a
+// cell busy with at least minChanges each way.
+std::vector<TSymbolCandidate> patchCandidates(const TCellChanges& changes, int cellsX, int cellsY,
+                                              int side, int minChanges, std::size_t maxCount,
+                                              bool cutJoined) {
   std::vector<std::uint8_t> busy(changes.across.size());
   for (std::size_t i = 0; i < busy.size(); ++i) {
-    busy[i] = changes.across[i] >= kMinChanges && changes.down[i] >= kMinChanges ? 1 : 0;
+    busy[i] = changes.across[i] >= minChanges && changes.down[i] >= minChanges ? 1 : 0;
   }
-
   std::vector<TPatch> patches;
   std::vector<int> stack;
   for (int cell = 0; cell < cellsX * cellsY; ++cell) {
@@ -197,39 +251,41 @@ std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& ima
       return candidates;
     }
     if (!longerThanASymbol(patch)) {
-      candidates.push_back(candidateOf(patch.left, patch.top, patch.right, patch.bottom,
+      candidates.push_back(candidateOf(side, patch.left, patch.top, patch.right, patch.bottom,
                                        patch.cells, patch.changes));
     }
   }
-  if (!cutJoined) {
+  if (cutJoined) {
+    addPieces(patches, side, maxCount, candidates);
+  }
+  return candidates;
+}
+
+}  // namespace
+
+std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
+                                                   std::size_t maxCount, bool cutJoined) {
+  const int cellsX = image.width() >> kCellShift;
+  const int cellsY = image.height() >> kCellShift;
+  if (cellsX == 0 || cellsY == 0 || maxCount == 0) {
+    return {};
+  }
+  const TCellChanges changes = countChanges(image, cellsX, cellsY);
+  std::vector<TSymbolCandidate> candidates =
+      patchCandidates(changes, cellsX, cellsY, kCellSide, kMinChanges, maxCount, cutJoined);
+  if (!cutJoined || std::int64_t{image.width()} * image.height() < kCoarseCellsFromPixels) {
     return candidates;
   }
-  for (const TPatch& patch : patches) {
-    const int w = patch.right - patch.left + 1;
-    const int h = patch.bottom - patch.top + 1;
-    const bool wide = w >= h;
-    const int length = wide ? w : h;
-    const int breadth = wide ? h : w;
-    // The box's sides are whole cells, each up to a cell longer than the ink; a piece is cut a
-    // cell shorter than the box is broad, so that a row of small symbols gets at least a piece
-    // each (a spare piece inside a symbol already read costs nothing).
-    const int pieces = (length + breadth - 2) / std::max(breadth - 1, 1);
-    // A strip under three cells broad is no row of symbols of 10 modules of 2 pixels or more.
-    if (2 * length < 3 * breadth || breadth < kMinPieceBreadth) {
-      continue;
-    }
-    for (int i = 0; i < pieces; ++i) {
-      if (candidates.size() == maxCount) {
-        return candidates;
-      }
-      const int from = i * length / pieces;
-      const int to = (i + 1) * length / pieces - 1;
-      const int cells = patch.cells / pieces;
-      const std::int64_t share = patch.changes / pieces;
-      candidates.push_back(wide ? candidateOf(patch.left + from, patch.top, patch.left + to,
-                                              patch.bottom, cells, share)
-                                : candidateOf(patch.left, patch.top + from, patch.right,
-                                              patch.top + to, cells, share));
+  // Modules of a dozen pixels and more leave most 8-pixel cells of a symbol without a change
+  // one way or the other, and its patch falls apart into pieces of no use: cells four times
+  // as large see the whole symbol as one patch.
+  const TCellChanges coarse = coarsen(changes, cellsX, cellsY, kCoarseFactor);
+  // A coarse patch of small modules is texture or a symbol the fine cells offered already.
+  for (TSymbolCandidate& candidate : patchCandidates(
+           coarse, cellsX / kCoarseFactor, cellsY / kCoarseFactor, kCellSide * kCoarseFactor,
+           kMinChanges * kCoarseFactor, maxCount / 4, true)) {
+    if (candidate.module >= kMinCoarseModule) {
+      candidates.push_back(candidate);
     }
   }
   return candidates;

@@ -31,6 +31,9 @@ struct TSymbolCandidate {
 // two cells join into one patch, whose centre may lie between them: a patch longer than one and
 // a half times its width is also offered cut across its length into near-square pieces, after
 // every whole patch, and one longer than a symbol can be only as pieces, instead of dropped.
+// In a picture of 4 MP or more it also offers, after those, up to a quarter as many patches of
+// 32 × 32 cells (four changes each way), where modules of a dozen pixels and more leave the small
+// cells of a symbol without changes; only those whose changes suggest modules of 6 pixels or more.
 [[nodiscard]] std::vector<TSymbolCandidate> findSymbolCandidates(const Common::TBitMatrix& image,
                                                                  std::size_t maxCount,
                                                                  bool cutJoined = false);

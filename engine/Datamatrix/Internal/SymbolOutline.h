@@ -65,13 +65,4 @@ struct TOutlinedGrid {
                                                        const std::array<TOutlinePoint, 4>& rough,
                                                        std::size_t maxGrids);
 
-// Four rough corners, in order around it, of the dark blob within the window (left, top) …
-// (right, bottom) that covers most of the window's middle once dark pixels up to 2 · gap apart
-// are joined: the blob's convex hull
-// reduced to its largest inscribed quadrilateral. For a symbol whose modules the gap joins into
-// one blob, these are its corners to within the gap, whatever its rotation. nullopt when the
-// window holds no dark pixel, is larger than 2 MP, or the blob is too thin.
-[[nodiscard]] std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(
-    const Common::TBitMatrix& image, int left, int top, int right, int bottom, int gap);
-
 }  // namespace tavoli::Datamatrix::Internal

@@ -67,6 +67,10 @@ TVersion::TVersion(int versionNumber, int symbolSizeRows, int symbolSizeColumns,
   }
 }
 
+std::span<const TVersion> TVersion::allVersions() {
+  return versions();
+}
+
 const TVersion* TVersion::getVersionForDimensions(int numRows, int numColumns) {
   if ((numRows & 1) != 0 || (numColumns & 1) != 0) {
     return nullptr;

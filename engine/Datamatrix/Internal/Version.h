@@ -57,6 +57,10 @@ class TVersion final {
   // included), or nullptr when either number is odd or no version has that size.
   [[nodiscard]] static const TVersion* getVersionForDimensions(int numRows, int numColumns);
 
+  // All 30 versions in version order: the 24 squares from 10 × 10 up, then the 6 rectangles.
+  // The one table of ECC 200 sizes; whatever needs to try every size walks this.
+  [[nodiscard]] static std::span<const TVersion> allVersions();
+
   [[nodiscard]] int versionNumber() const noexcept { return FversionNumber; }
 
   [[nodiscard]] int symbolSizeRows() const noexcept { return FsymbolSizeRows; }

@@ -101,5 +101,24 @@ TEST(FindSymbolCandidates, NothingInPlainOrTinyPictures) {
   EXPECT_TRUE(findSymbolCandidates(Common::TBitMatrix(64, 64), 0).empty());
 }
 
+// A label photographed at 12 MP: 16 modules of 15 pixels leave most 8-pixel cells inside the
+// symbol without a change one way, so only the coarse cells of a large picture see it whole.
+TEST(FindSymbolCandidates, OffersTheWholeSymbolOfLargeModulesInALargePicture) {
+  const Common::TBitMatrix symbol =
+      test::renderDataMatrix(test::buildDataMatrixForText(16, 16, "case-112"), 15, 0);
+  const auto covering = [](const std::vector<TSymbolCandidate>& candidates) {
+    return std::any_of(candidates.begin(), candidates.end(), [](const TSymbolCandidate& c) {
+      return std::abs(c.x - 1120) <= 32 && std::abs(c.y - 1120) <= 32 && c.size >= 200;
+    });
+  };
+  Common::TBitMatrix large(2240, 2240);
+  paste(large, symbol, 1000, 1000);  // 240 × 240 pixels, centre (1120, 1120)
+  EXPECT_TRUE(covering(findSymbolCandidates(large, 80, true)));
+  // The small cells alone, as a picture under 4 MP gets them, see only pieces.
+  Common::TBitMatrix small(1600, 1600);
+  paste(small, symbol, 1000, 1000);
+  EXPECT_FALSE(covering(findSymbolCandidates(small, 80, true)));
+}
+
 }  // namespace
 }  // namespace tavoli::Datamatrix::Internal
