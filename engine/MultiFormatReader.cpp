@@ -100,7 +100,7 @@ std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, bo
   return DecodeInternal(image);
 }
 
-std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, const TDecodeHints* hints) {
   FHints = hints;
   return DecodeInternal(image);
 }
@@ -112,7 +112,7 @@ std::unique_ptr<TReadResult> TMultiFormatReader::DecodeWithState(TBinaryBitmap& 
   return DecodeInternal(image);
 }
 
-void TMultiFormatReader::setHints(TDecodeHints* hints) {
+void TMultiFormatReader::setHints(const TDecodeHints* hints) {
   FHints = hints;
   const std::vector<TBarcodeFormat>* formats =
       hints == nullptr
@@ -166,12 +166,12 @@ std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() c
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decodeOnly(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, const TDecodeHints* hints) {
   return DecodeInternal(image, accepts, hints);
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, const TDecodeHints* hints) {
   if (!readers) {
     return nullptr;
   }

@@ -43,20 +43,20 @@ class TMultiFormatReader final : public IReader {
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, bool WithHints);
   // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
   // Asks only the listed readers whose format `accepts` approves, in list order, with `hints`
   // for this call alone (nullptr: the current hints); the stored hints do not change.
   [[nodiscard]] std::unique_ptr<TReadResult> decodeOnly(
       TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
-      TDecodeHints* hints = nullptr);
+      const TDecodeHints* hints = nullptr);
   // Builds the full list first when there is none yet, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
 
-  [[nodiscard]] TDecodeHints* hints() const noexcept { return FHints; }
+  [[nodiscard]] const TDecodeHints* hints() const noexcept { return FHints; }
 
   // Stores `hints` (not owned; nullptr for none) and rebuilds the reader list. Throws
   // EInvalidCastException when POSSIBLE_FORMATS holds something other than a format list.
-  void setHints(TDecodeHints* hints);
+  void setHints(const TDecodeHints* hints);
 
   // Calls reset on every reader in list order.
   void reset() override;
@@ -74,10 +74,10 @@ class TMultiFormatReader final : public IReader {
 
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(
       TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts = {},
-      TDecodeHints* hints = nullptr);
+      const TDecodeHints* hints = nullptr);
 
   TReaderFactory FFactory;
-  TDecodeHints* FHints = nullptr;
+  const TDecodeHints* FHints = nullptr;
   std::optional<std::vector<Entry>> readers;
 };
 

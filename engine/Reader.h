@@ -23,10 +23,9 @@ class IReader {
 
   // Decodes with no hints.
   [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) = 0;
-  // Decodes with `hints` (nullptr for none); the reader may take a key out and put it back
-  // while it works.
+  // Decodes with `hints` (nullptr for none), which the reader only reads.
   [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                            TDecodeHints* hints) = 0;
+                                                            const TDecodeHints* hints) = 0;
   // Forgets any state kept between decodes.
   virtual void reset() = 0;
 

@@ -80,7 +80,7 @@ TEST(TMultiFormatReader, FormatListOfTheWrongKindIsAnInvalidCast) {
 
 TEST(TMultiFormatReader, ResetsEachReaderBeforeAskingItAndStopsAtTheFirstResult) {
   auto log = std::make_shared<test::ReaderLog>();
-  TMultiFormatReader reader(test::fakeFactory(log, [](F format, TBinaryBitmap&, TDecodeHints*) {
+  TMultiFormatReader reader(test::fakeFactory(log, [](F format, TBinaryBitmap&, const TDecodeHints*) {
     return format == F::UPC_E ? test::resultFor(format) : nullptr;
   }));
   reader.setHints(nullptr);
@@ -97,7 +97,7 @@ TEST(TMultiFormatReader, SuccessfulReaderMovesToTheFrontUntilTheListIsRebuilt) {
   auto log = std::make_shared<test::ReaderLog>();
   int successes = 0;
   TMultiFormatReader reader(
-      test::fakeFactory(log, [&successes](F format, TBinaryBitmap&, TDecodeHints*) {
+      test::fakeFactory(log, [&successes](F format, TBinaryBitmap&, const TDecodeHints*) {
         return format == F::EAN_13 && successes++ == 0 ? test::resultFor(format) : nullptr;
       }));
   reader.setHints(nullptr);
@@ -115,7 +115,7 @@ TEST(TMultiFormatReader, SuccessfulReaderMovesToTheFrontUntilTheListIsRebuilt) {
 TEST(TMultiFormatReader, DecodeWithHintsBeforeAnyListFindsNothing) {
   auto log = std::make_shared<test::ReaderLog>();
   TMultiFormatReader reader(test::fakeFactory(
-      log, [](F format, TBinaryBitmap&, TDecodeHints*) { return test::resultFor(format); }));
+      log, [](F format, TBinaryBitmap&, const TDecodeHints*) { return test::resultFor(format); }));
   TDecodeHints hints;
   Picture picture;
   EXPECT_EQ(reader.decode(picture.image, &hints), nullptr);
@@ -131,7 +131,7 @@ TEST(TMultiFormatReader, DecodeWithHintsBeforeAnyListFindsNothing) {
 TEST(TMultiFormatReader, ReaderExceptionsReachTheCaller) {
   TMultiFormatReader reader(test::fakeFactory(
       std::make_shared<test::ReaderLog>(),
-      [](F format, TBinaryBitmap&, TDecodeHints*) -> std::unique_ptr<TReadResult> {
+      [](F format, TBinaryBitmap&, const TDecodeHints*) -> std::unique_ptr<TReadResult> {
         if (format == F::EAN_13) {
           throw EFormatException("Format exception");
         }

@@ -21,7 +21,7 @@ struct ReaderLog {
 class FakeReader final : public IReader {
  public:
   using Decide =
-      std::function<std::unique_ptr<TReadResult>(TBarcodeFormat, TBinaryBitmap&, TDecodeHints*)>;
+      std::function<std::unique_ptr<TReadResult>(TBarcodeFormat, TBinaryBitmap&, const TDecodeHints*)>;
 
   FakeReader(TBarcodeFormat format, std::shared_ptr<ReaderLog> log, Decide decide)
       : FFormat(format), FLog(std::move(log)), FDecide(std::move(decide)) {}
@@ -30,7 +30,7 @@ class FakeReader final : public IReader {
     return decode(image, nullptr);
   }
 
-  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, TDecodeHints* hints) override {
+  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const TDecodeHints* hints) override {
     FLog->calls.push_back("decode " + std::string(barcodeFormatName(FFormat)));
     return FDecide ? FDecide(FFormat, image, hints) : nullptr;
   }

@@ -29,7 +29,7 @@ namespace {
 
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
-                                         TDecodeHints* hints = nullptr) {
+                                         const TDecodeHints* hints = nullptr) {
   const std::vector<std::uint8_t> gray = test::toGray(picture);
   auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
                                                       TBitmapFormat::Gray8);
