@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include <tavoli/ReadBarcodes.h>
 
@@ -12,26 +13,23 @@ namespace tavoli::cli {
 
 FileOutcome scanFile(const std::string& file, const ScanOptions& options,
                      std::istream& standardInput) {
-  FileOutcome outcome{file, {}, {}};
+  // Symbols are only ever set by a scan that finished, so a failed file never carries any.
+  const auto failure = [&file](std::string error) { return FileOutcome{file, {}, std::move(error)}; };
   try {
     const imageio::LoadOptions loadOptions{options.maxPixels};
     const Platform::TBitmap bitmap = file == "-"
                                          ? imageio::readImageStream(standardInput, "-", loadOptions)
                                          : imageio::loadImageFile(file, loadOptions);
-    outcome.barcodes = readBarcodes(imageio::viewOf(bitmap), makeReaderOptions(options));
+    return {file, readBarcodes(imageio::viewOf(bitmap), makeReaderOptions(options)), {}};
   } catch (const imageio::EImageLoadError& error) {
-    outcome.error = error.reason();
+    return failure(error.reason());
   } catch (const std::bad_alloc&) {
-    outcome.error = "out of memory";
+    return failure("out of memory");
   } catch (const std::exception& error) {
     // An option the reader cannot honour (an unknown character set) is this file's failure, not
     // the batch's.
-    outcome.error = *error.what() != '\0' ? error.what() : "unexpected error";
+    return failure(*error.what() != '\0' ? error.what() : "unexpected error");
   }
-  if (outcome.failed()) {
-    outcome.barcodes.clear();
-  }
-  return outcome;
 }
 
 }  // namespace tavoli::cli

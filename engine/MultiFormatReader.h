@@ -39,8 +39,6 @@ class TMultiFormatReader final : public IReader {
 
   // Resets the hints to none, which rebuilds the list with every format, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
-  // Decodes with the current hints and reader list; `WithHints` is not consulted.
-  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, bool WithHints);
   // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
                                                     const TDecodeHints* hints) override;
@@ -49,7 +47,8 @@ class TMultiFormatReader final : public IReader {
   [[nodiscard]] std::unique_ptr<TReadResult> decodeOnly(
       TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
       const TDecodeHints* hints = nullptr);
-  // Builds the full list first when there is none yet, then decodes.
+  // Decodes with the current hints and reader list, building the full list first when there is
+  // none yet.
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
 
   [[nodiscard]] const TDecodeHints* hints() const noexcept { return FHints; }

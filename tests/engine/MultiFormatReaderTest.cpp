@@ -85,7 +85,7 @@ TEST(TMultiFormatReader, ResetsEachReaderBeforeAskingItAndStopsAtTheFirstResult)
   }));
   reader.setHints(nullptr);
   Picture picture;
-  const auto result = reader.decode(picture.image, true);
+  const auto result = reader.DecodeWithState(picture.image);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->format(), F::UPC_E);
   EXPECT_EQ(log->calls,
@@ -102,7 +102,7 @@ TEST(TMultiFormatReader, SuccessfulReaderMovesToTheFrontUntilTheListIsRebuilt) {
       }));
   reader.setHints(nullptr);
   Picture picture;
-  ASSERT_NE(reader.decode(picture.image, true), nullptr);
+  ASSERT_NE(reader.DecodeWithState(picture.image), nullptr);
   EXPECT_EQ(reader.readerFormats(),
             (std::vector<F>{F::EAN_13, F::CODE_128, F::UPC_A, F::UPC_E, F::EAN_8, F::CODE_93,
                             F::ITF, F::CODE_39, F::QR_CODE, F::DATA_MATRIX}));
@@ -151,7 +151,7 @@ TEST(TMultiFormatReader, FreedReadersFindNothing) {
   reader.FreeReaders();
   EXPECT_EQ(reader.readerFormats(), std::nullopt);
   Picture picture;
-  EXPECT_EQ(reader.decode(picture.image, true), nullptr);
+  EXPECT_EQ(reader.decode(picture.image, reader.hints()), nullptr);
 }
 
 }  // namespace
