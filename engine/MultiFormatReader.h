@@ -31,7 +31,10 @@ using TReaderFactory =
 
 // Keeps an ordered list of format readers chosen from the hint dictionary and asks each until one
 // returns a result; the successful reader moves to the front. Owned by its scan manager; does
-// not own the dictionary. One thread at a time.
+// not own the dictionary. One thread at a time. Every decode lets through exactly what its
+// readers throw; for the catalogue readers that is std::bad_alloc, EInvalidCastException from a
+// hint of the wrong kind (ALLOWED_LENGTHS, ALLOWED_EAN_EXTENSIONS) and whatever the point
+// callback throws. A malformed symbol is never an exception.
 class TMultiFormatReader final : public IReader {
  public:
   explicit TMultiFormatReader(TReaderFactory factory = createCatalogueReader);

@@ -10,8 +10,9 @@ namespace tavoli {
 
 class TBinaryBitmap;
 
-// A format reader. Finding nothing is a nullptr result, never an exception; exceptions mean a
-// malformed symbol the reader could not skip, or misuse. A reader keeps per-instance working
+// A format reader. Finding nothing, or a malformed symbol, is a nullptr result, never an
+// exception; exceptions mean misuse (a hint of the wrong kind), a callback's own, or
+// std::bad_alloc. A reader keeps per-instance working
 // state, so one reader serves one thread at a time; separate readers share nothing mutable.
 // Implementations override both decode overloads (or pull the base's in with a using
 // declaration) so neither hides the other.

@@ -56,18 +56,21 @@ enum class ImageFormat : std::uint8_t { Unknown, Jpeg, Png, Gif, Bmp, Pnm };
 
 // Decodes a whole picture file held in memory. JPEG pictures are turned upright as their Exif
 // orientation says; transparent pixels are laid over white. Throws EImageLoadError (with an
-// empty file name) for unknown, malformed or truncated data and for pictures larger than
-// options allow.
+// empty file name) for unknown, malformed or truncated data, for pictures larger than
+// options allow and when the picture does not fit in memory; nothing else escapes, but for
+// std::bad_alloc when not even the error's text fits.
 [[nodiscard]] Platform::TBitmap decodeImage(std::span<const std::uint8_t> bytes,
                                             const LoadOptions& options = {});
 
 // Reads and decodes a picture file. Throws EImageLoadError naming `path` when the file is
-// missing, unreadable, larger than options.maxFileBytes or not a picture decodeImage accepts.
+// missing, unreadable, larger than options.maxFileBytes, too large for memory or not a picture
+// decodeImage accepts; as decodeImage, nothing else escapes but std::bad_alloc for the text.
 [[nodiscard]] Platform::TBitmap loadImageFile(const std::filesystem::path& path,
                                               const LoadOptions& options = {});
 
 // Reads `in` to its end and decodes it, as loadImageFile does for a file; `name` stands for the
-// file name in errors ("-" for standard input, say).
+// file name in errors ("-" for standard input, say). Throws as loadImageFile does, plus
+// std::ios_base::failure when the caller has turned on exceptions in `in`.
 [[nodiscard]] Platform::TBitmap readImageStream(std::istream& in, std::string_view name,
                                                 const LoadOptions& options = {});
 

@@ -133,12 +133,12 @@ TEST(TMultiFormatReader, ReaderExceptionsReachTheCaller) {
       std::make_shared<test::ReaderLog>(),
       [](F format, TBinaryBitmap&, const TDecodeHints*) -> std::unique_ptr<TReadResult> {
         if (format == F::EAN_13) {
-          throw EFormatException("Format exception");
+          throw EInvalidCastException();
         }
         return nullptr;
       }));
   Picture picture;
-  EXPECT_THROW((void)reader.decode(picture.image), EFormatException);
+  EXPECT_THROW((void)reader.decode(picture.image), EInvalidCastException);
 }
 
 TEST(TMultiFormatReader, FreedReadersFindNothing) {
