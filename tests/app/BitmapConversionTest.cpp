@@ -12,6 +12,7 @@
 
 #include "imageio/ImageLoader.h"
 #include "tests/app/QtPrinters.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::app {
 namespace {
@@ -62,12 +63,8 @@ TEST(BitmapConversion, EmptyAndOversizedPictures) {
   // One bit per pixel keeps the picture itself small; the side is beyond the engine's limit.
   const QImage wide(static_cast<int>(Platform::kMaxPictureSide) + 1, 1, QImage::Format_Mono);
   ASSERT_FALSE(wide.isNull());
-  try {
-    static_cast<void>(toBitmap(wide));
-    ADD_FAILURE() << "no exception";
-  } catch (const std::length_error& error) {
-    EXPECT_STREQ(error.what(), "picture of 32768 x 1 pixels is too large");
-  }
+  test::expectThrowWithText<std::length_error>([&] { static_cast<void>(toBitmap(wide)); },
+                                               "picture of 32768 x 1 pixels is too large");
 }
 
 }  // namespace

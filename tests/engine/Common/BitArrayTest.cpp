@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::Common {
 namespace {
@@ -143,12 +144,8 @@ TEST(TBitArray, SetRangeSetsExactlyTheHalfOpenRange) {
 
 TEST(TBitArray, SetRangeRejectsAReversedRange) {
   TBitArray row(10);
-  try {
-    row.setRange(6, 5);
-    FAIL() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Start is greater than end");
-  }
+  test::expectThrowWithText<EArgumentException>([&] { row.setRange(6, 5); },
+                                                "Start is greater than end");
 }
 
 TEST(TBitArray, IsRangeComparesEveryBitOfTheRange) {
@@ -206,12 +203,8 @@ TEST(TBitArray, AppendBitGrowsAcrossWords) {
 TEST(TBitArray, ConstructorRejectsSizesBelowOne) {
   for (const int size : {0, -1, -2147483647 - 1}) {
     SCOPED_TRACE(size);
-    try {
-      TBitArray row(size);
-      FAIL() << "no exception";
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "size must be at least 1.");
-    }
+    test::expectThrowWithText<EArgumentException>([&] { TBitArray row(size); },
+                                                  "size must be at least 1.");
   }
 }
 

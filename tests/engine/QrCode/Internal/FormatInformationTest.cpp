@@ -7,6 +7,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {
@@ -89,12 +90,9 @@ TEST(TErrorCorrectionLevel, ForBitsMapsFormatBitsAndRefusesOthers) {
   EXPECT_EQ(&TErrorCorrectionLevel::forBits(2), &TErrorCorrectionLevel::H());
   EXPECT_EQ(&TErrorCorrectionLevel::forBits(3), &TErrorCorrectionLevel::Q());
   for (const int bits : {-1, 4}) {
-    try {
-      (void)TErrorCorrectionLevel::forBits(bits);
-      ADD_FAILURE() << bits;
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "Invalid argument");
-    }
+    SCOPED_TRACE(bits);
+    test::expectThrowWithText<EArgumentException>(
+        [&] { (void)TErrorCorrectionLevel::forBits(bits); }, "Invalid argument");
   }
 }
 
