@@ -17,8 +17,7 @@ namespace {
 
 using F = TBarcodeFormat;
 
-const std::vector<F> kDefaultOrder{F::CODE_128, F::UPC_A, F::UPC_E,   F::EAN_13,  F::EAN_8,
-                                   F::CODE_93,  F::ITF,   F::CODE_39, F::QR_CODE, F::DATA_MATRIX};
+const std::vector<F>& kDefaultOrder = test::kDefaultReaderOrder;
 
 // A tiny picture: the fakes never look at it.
 struct Picture {
@@ -80,9 +79,10 @@ TEST(TMultiFormatReader, FormatListOfTheWrongKindIsAnInvalidCast) {
 
 TEST(TMultiFormatReader, ResetsEachReaderBeforeAskingItAndStopsAtTheFirstResult) {
   auto log = std::make_shared<test::ReaderLog>();
-  TMultiFormatReader reader(test::fakeFactory(log, [](F format, TBinaryBitmap&, const TDecodeHints*) {
-    return format == F::UPC_E ? test::resultFor(format) : nullptr;
-  }));
+  TMultiFormatReader reader(
+      test::fakeFactory(log, [](F format, TBinaryBitmap&, const TDecodeHints*) {
+        return format == F::UPC_E ? test::resultFor(format) : nullptr;
+      }));
   reader.setHints(nullptr);
   Picture picture;
   const auto result = reader.DecodeWithState(picture.image);

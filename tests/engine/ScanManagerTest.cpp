@@ -54,9 +54,7 @@ std::unique_ptr<TReadResult> darkCentre(F format, TBinaryBitmap& image, const TD
 TEST(TScanManager, NoFormatAndNoDictionaryTriesEveryReaderInTheDefaultOrder) {
   TScanManager manager(F::NONE, nullptr, test::fakeFactory(std::make_shared<test::ReaderLog>()));
   EXPECT_TRUE(manager.hints().empty());
-  EXPECT_EQ(manager.multiFormatReader().readerFormats(),
-            (std::vector<F>{F::CODE_128, F::UPC_A, F::UPC_E, F::EAN_13, F::EAN_8, F::CODE_93,
-                            F::ITF, F::CODE_39, F::QR_CODE, F::DATA_MATRIX}));
+  EXPECT_EQ(manager.multiFormatReader().readerFormats(), test::kDefaultReaderOrder);
 }
 
 TEST(TScanManager, FormatGoesToTheFrontOfTheFormatList) {
