@@ -196,8 +196,8 @@ TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateC
 
 float TFinderPatternFinder::crossCheck(int startX, int startY, int dx, int dy, int maxCount,
                                        int originalStateCountTotal, int toleranceFifths) {
-  assert((dx == 1 && dy == 0) || (dx == 0 && dy == 1));
-  const bool vertical = dy != 0;
+  const bool vertical = dx == 0;
+  assert(vertical ? dy == 1 : dx == 1 && dy == 0);
   const int across = vertical ? startX : startY;
   const int start = vertical ? startY : startX;
   const int end = vertical ? FImage->height() : FImage->width();
