@@ -473,7 +473,8 @@ std::optional<std::array<TOutlinePoint, 4>> blobQuadrilateral(const Common::TBit
   };
   // Dark pixels widened by `gap` along the rows, then down the columns: modules up to 2 · gap
   // apart touch.
-  std::vector<std::uint8_t> across(static_cast<std::size_t>(width) * height);
+  std::vector<std::uint8_t> across(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     int lastDark = -(1 << 20);
     for (int x = 0; x < width + gap; ++x) {

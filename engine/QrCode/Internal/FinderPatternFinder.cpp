@@ -196,10 +196,11 @@ TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateC
 
 float TFinderPatternFinder::crossCheck(int startX, int startY, int dx, int dy, int maxCount,
                                        int originalStateCountTotal, int toleranceFifths) {
-  const bool vertical = dx == 0;
-  assert(vertical ? dy == 1 : dx == 1 && dy == 0);
-  const int across = vertical ? startX : startY;
-  const int start = vertical ? startY : startX;
+  assert(dx * dx + dy * dy == 1 && dx >= 0 && dy >= 0);
+  const bool vertical = dy != 0;
+  // The coordinate along the walk and the one it keeps.
+  const int start = dx * startX + dy * startY;
+  const int across = dy * startX + dx * startY;
   const int end = vertical ? FImage->height() : FImage->width();
   // A foreshortened pattern may be three times as tall as it is wide.
   const bool foreshortened = vertical && FForeshortened;
