@@ -118,7 +118,8 @@ class TInputReader final {
 [[nodiscard]] inline Common::TBitMatrix gridFromBits(int width, int height,
                                                      std::span<const std::uint8_t> bits) {
   Common::TBitMatrix grid(width, height);
-  const std::size_t count = std::min(bits.size() * 8, std::size_t{1} * width * height);
+  const std::size_t count =
+      std::min(bits.size() * 8, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < count; ++i) {
     if (((bits[i / 8] >> (7 - i % 8)) & 1u) != 0) {
       grid.setBit(static_cast<int>(i % static_cast<std::size_t>(width)),

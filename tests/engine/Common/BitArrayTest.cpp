@@ -42,7 +42,7 @@ std::vector<TBitArray> randomRows() {
     TBitArray row(size);
     const bool sparse = size % 3 == 0;
     for (int i = 0; i < size; ++i) {
-      const std::uint32_t draw = random() % 100;
+      const auto draw = static_cast<std::uint32_t>(random() % 100);
       row.SetBit(i, sparse ? draw < 2 : draw < 40);
     }
     rows.push_back(row);

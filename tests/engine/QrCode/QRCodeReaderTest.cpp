@@ -80,7 +80,8 @@ TEST(TQRCodeReader, ReadsUprightSymbolsWithPointsAndMetadata) {
     ASSERT_EQ(result->resultPoints().size(), c.points);
     // Bottom-left, top-left, top-right finder centres: 3.5 modules in from the symbol's corner.
     const float near = (4 + 3.5f) * static_cast<float>(c.scale);
-    const float far = (4 + 17 + 4 * c.version - 3.5f) * static_cast<float>(c.scale);
+    const float far =
+        (static_cast<float>(4 + 17 + 4 * c.version) - 3.5f) * static_cast<float>(c.scale);
     EXPECT_NEAR(result->resultPoints()[0]->x(), near, 1.5f);
     EXPECT_NEAR(result->resultPoints()[0]->y(), far, 1.5f);
     EXPECT_NEAR(result->resultPoints()[1]->x(), near, 1.5f);

@@ -81,7 +81,9 @@ TEST(TFormatInformation, NumBitsDifferingCountsAllThirtyTwoBits) {
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0, 0), 0);
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0, -1), 32);
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0x5412, 0x5413), 1);
-  EXPECT_EQ(TFormatInformation::numBitsDiffering(0x12345678, 0x12345678 ^ 0x80000001), 2);
+  EXPECT_EQ(
+      TFormatInformation::numBitsDiffering(0x12345678, 0x12345678 ^ static_cast<int>(0x80000001u)),
+      2);
 }
 
 TEST(TErrorCorrectionLevel, ForBitsMapsFormatBitsAndRefusesOthers) {
