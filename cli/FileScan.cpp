@@ -14,7 +14,9 @@ namespace tavoli::cli {
 FileOutcome scanFile(const std::string& file, const ScanOptions& options,
                      std::istream& standardInput) {
   // Symbols are only ever set by a scan that finished, so a failed file never carries any.
-  const auto failure = [&file](std::string error) { return FileOutcome{file, {}, std::move(error)}; };
+  const auto failure = [&file](std::string error) {
+    return FileOutcome{file, {}, std::move(error)};
+  };
   try {
     const imageio::LoadOptions loadOptions{options.maxPixels};
     const Platform::TBitmap bitmap = file == "-"

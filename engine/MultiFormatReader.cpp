@@ -95,7 +95,8 @@ std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image) {
   return DecodeInternal(image);
 }
 
-std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, const TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints) {
   FHints = hints;
   return DecodeInternal(image);
 }
@@ -156,12 +157,14 @@ std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() c
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decodeOnly(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, const TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
+    const TDecodeHints* hints) {
   return DecodeInternal(image, accepts, hints);
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, const TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
+    const TDecodeHints* hints) {
   if (!readers) {
     return nullptr;
   }
