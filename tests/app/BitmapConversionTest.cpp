@@ -21,7 +21,8 @@ TEST(BitmapConversion, KeepsEveryChannelInPlaceBothWays) {
   Platform::TBitmap bitmap(3, 2);
   for (int y = 0; y < 2; ++y) {
     for (std::size_t i = 0; i < bitmap.rowStride(); ++i) {
-      bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(40 * y + 7 * i + 1);
+      bitmap.ScanLine(y)[i] =
+          static_cast<std::uint8_t>(40 * static_cast<std::size_t>(y) + 7 * i + 1);
     }
   }
   const QImage image = toQImage(bitmap);
