@@ -26,6 +26,7 @@
 #include "app/BitmapConversion.h"
 #include "app/Settings.h"
 #include "app/SymbolOutlines.h"
+#include "generated/Version.h"
 #include "imageio/BitmapView.h"
 #include "imageio/ImageLoader.h"
 
@@ -198,7 +199,7 @@ void TForm1::layOutControls() {
   Button1.setGeometry(407, 458, 75, 25);
   Button1.setText(QStringLiteral("退出"));
   Edit_SoftVer.setGeometry(8, 462, 121, 20);
-  Edit_SoftVer.setText(QStringLiteral("1.0"));
+  Edit_SoftVer.setText(QString::fromLatin1(kShortVersion));
   Edit_SoftVer.hide();
   Button2.setGeometry(317, 458, 75, 25);
   Button2.setText(QStringLiteral("软件更新"));

@@ -16,10 +16,9 @@
 #include "cli/FormatNames.h"
 #include "cli/ScanOptions.h"
 #include "engine/Platform/CharacterSetConverter.h"
+#include "generated/Version.h"
 
 namespace {
-
-constexpr const char* kVersion = "tavoli-scan 1.0.0";
 
 // A whole number from 1 to `largest`. CLI11's own range check words its failure with both
 // bounds as doubles, which for "no upper bound" is a number of 300 digits.
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 every file gave a symbol, 1 nothing found in some file, 2 usage error or a "
       "file could not be read.",
       "tavoli-scan"};
-  app.set_version_flag("--version", kVersion);
+  app.set_version_flag("--version", std::string("tavoli-scan ") + tavoli::kVersion);
   app.add_option("FILE", options.files,
                  "picture files, or directories with -r; - reads one picture from standard input")
       ->required();

@@ -3,7 +3,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,9 +22,10 @@ using THintValue =
     std::variant<std::monostate, std::vector<TBarcodeFormat>,
                  std::shared_ptr<TResultPointEventObject>, std::string, std::vector<int>>;
 
-// Owned by its scan manager and handed by pointer to every reader of a decode, which may read
-// it and (the row scanner does) take a key out and put it back while it works. Not
-// thread-safe: one dictionary belongs to one scan at a time.
+// Owned by its scan manager and handed as a pointer to const to every reader of a decode: readers
+// only read it (a reader that needs a variant, such as the row scanner's mirrored attempt without
+// the point callback, works on its own copy). Not thread-safe: one dictionary belongs to one scan
+// at a time.
 class TDecodeHints final {
  public:
   [[nodiscard]] bool contains(TDecodeHintType key) const { return FItems.contains(key); }
@@ -36,15 +36,6 @@ class TDecodeHints final {
 
   // Adds the key or replaces its value.
   void put(TDecodeHintType key, THintValue value = {}) { FItems[key] = std::move(value); }
-
-  // Removes the key; returns its value, or nullopt when it was absent.
-  std::optional<THintValue> take(TDecodeHintType key) {
-    auto node = FItems.extract(key);
-    if (node.empty()) {
-      return std::nullopt;
-    }
-    return std::move(node.mapped());
-  }
 
   void remove(TDecodeHintType key) { FItems.erase(key); }
 

@@ -1,5 +1,5 @@
-// The engine's exception types. Not finding a symbol is never an exception; these report misuse
-// of an operation and the few data errors that travel up through the decoders.
+// The engine's exception types. Not finding a symbol is never an exception, and neither is a
+// malformed symbol (its decoder gives nothing); these report misuse of an operation.
 #pragma once
 
 #include <stdexcept>
@@ -30,18 +30,6 @@ class EInvalidCastException : public std::logic_error {
 class EArithmeticException : public std::domain_error {
  public:
   using std::domain_error::domain_error;
-};
-
-// A decoded symbol's content is malformed in a way its parser cannot skip ("Format exception").
-class EFormatException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Decoded bytes name a character set that cannot be converted.
-class EUnsupportedEncodingException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace tavoli

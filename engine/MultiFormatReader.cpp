@@ -95,12 +95,8 @@ std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image) {
   return DecodeInternal(image);
 }
 
-std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, bool WithHints) {
-  (void)WithHints;
-  return DecodeInternal(image);
-}
-
-std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints) {
   FHints = hints;
   return DecodeInternal(image);
 }
@@ -112,7 +108,7 @@ std::unique_ptr<TReadResult> TMultiFormatReader::DecodeWithState(TBinaryBitmap& 
   return DecodeInternal(image);
 }
 
-void TMultiFormatReader::setHints(TDecodeHints* hints) {
+void TMultiFormatReader::setHints(const TDecodeHints* hints) {
   FHints = hints;
   const std::vector<TBarcodeFormat>* formats =
       hints == nullptr
@@ -120,22 +116,17 @@ void TMultiFormatReader::setHints(TDecodeHints* hints) {
           : hints->valueAs<std::vector<TBarcodeFormat>>(TDecodeHintType::POSSIBLE_FORMATS);
 
   std::vector<Entry> list;
-  const auto append = [&](TBarcodeFormat format) {
-    if (auto reader = FFactory(format, hints)) {
-      list.push_back({format, std::move(reader)});
-    }
-  };
-  if (formats != nullptr) {
-    for (const TBarcodeFormat format : kRequestedOrder) {
-      if (std::find(formats->begin(), formats->end(), format) != formats->end()) {
-        append(format);
+  const auto appendAll = [&](const std::vector<TBarcodeFormat>& order) {
+    for (const TBarcodeFormat format : order) {
+      if (auto reader = FFactory(format, hints)) {
+        list.push_back({format, std::move(reader)});
       }
     }
-  }
-  if (list.empty()) {
-    for (const TBarcodeFormat format : kDefaultOrder) {
-      append(format);
-    }
+  };
+  appendAll(readerOrder(formats));
+  // A factory may have no reader for any format asked for: then every format is asked.
+  if (list.empty() && formats != nullptr) {
+    appendAll(readerOrder(nullptr));
   }
   readers = std::move(list);
 }
@@ -166,12 +157,14 @@ std::optional<std::vector<TBarcodeFormat>> TMultiFormatReader::readerFormats() c
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decodeOnly(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
+    const TDecodeHints* hints) {
   return DecodeInternal(image, accepts, hints);
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::DecodeInternal(
-    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts, TDecodeHints* hints) {
+    TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
+    const TDecodeHints* hints) {
   if (!readers) {
     return nullptr;
   }

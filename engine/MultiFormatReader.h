@@ -31,7 +31,10 @@ using TReaderFactory =
 
 // Keeps an ordered list of format readers chosen from the hint dictionary and asks each until one
 // returns a result; the successful reader moves to the front. Owned by its scan manager; does
-// not own the dictionary. One thread at a time.
+// not own the dictionary. One thread at a time. Every decode lets through exactly what its
+// readers throw; for the catalogue readers that is std::bad_alloc, EInvalidCastException from a
+// hint of the wrong kind (ALLOWED_LENGTHS, ALLOWED_EAN_EXTENSIONS) and whatever the point
+// callback throws. A malformed symbol is never an exception.
 class TMultiFormatReader final : public IReader {
  public:
   explicit TMultiFormatReader(TReaderFactory factory = createCatalogueReader);
@@ -39,24 +42,23 @@ class TMultiFormatReader final : public IReader {
 
   // Resets the hints to none, which rebuilds the list with every format, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
-  // Decodes with the current hints and reader list; `WithHints` is not consulted.
-  [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, bool WithHints);
   // Stores `hints` as the current dictionary without rebuilding the list, then decodes.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
   // Asks only the listed readers whose format `accepts` approves, in list order, with `hints`
   // for this call alone (nullptr: the current hints); the stored hints do not change.
   [[nodiscard]] std::unique_ptr<TReadResult> decodeOnly(
       TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts,
-      TDecodeHints* hints = nullptr);
-  // Builds the full list first when there is none yet, then decodes.
+      const TDecodeHints* hints = nullptr);
+  // Decodes with the current hints and reader list, building the full list first when there is
+  // none yet.
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
 
-  [[nodiscard]] TDecodeHints* hints() const noexcept { return FHints; }
+  [[nodiscard]] const TDecodeHints* hints() const noexcept { return FHints; }
 
   // Stores `hints` (not owned; nullptr for none) and rebuilds the reader list. Throws
   // EInvalidCastException when POSSIBLE_FORMATS holds something other than a format list.
-  void setHints(TDecodeHints* hints);
+  void setHints(const TDecodeHints* hints);
 
   // Calls reset on every reader in list order.
   void reset() override;
@@ -74,10 +76,10 @@ class TMultiFormatReader final : public IReader {
 
   [[nodiscard]] std::unique_ptr<TReadResult> DecodeInternal(
       TBinaryBitmap& image, const std::function<bool(TBarcodeFormat)>& accepts = {},
-      TDecodeHints* hints = nullptr);
+      const TDecodeHints* hints = nullptr);
 
   TReaderFactory FFactory;
-  TDecodeHints* FHints = nullptr;
+  const TDecodeHints* FHints = nullptr;
   std::optional<std::vector<Entry>> readers;
 };
 

@@ -10,8 +10,9 @@ namespace tavoli {
 
 class TBinaryBitmap;
 
-// A format reader. Finding nothing is a nullptr result, never an exception; exceptions mean a
-// malformed symbol the reader could not skip, or misuse. A reader keeps per-instance working
+// A format reader. Finding nothing, or a malformed symbol, is a nullptr result, never an
+// exception; exceptions mean misuse (a hint of the wrong kind), a callback's own, or
+// std::bad_alloc. A reader keeps per-instance working
 // state, so one reader serves one thread at a time; separate readers share nothing mutable.
 // Implementations override both decode overloads (or pull the base's in with a using
 // declaration) so neither hides the other.
@@ -23,10 +24,9 @@ class IReader {
 
   // Decodes with no hints.
   [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) = 0;
-  // Decodes with `hints` (nullptr for none); the reader may take a key out and put it back
-  // while it works.
+  // Decodes with `hints` (nullptr for none), which the reader only reads.
   [[nodiscard]] virtual std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                            TDecodeHints* hints) = 0;
+                                                            const TDecodeHints* hints) = 0;
   // Forgets any state kept between decodes.
   virtual void reset() = 0;
 

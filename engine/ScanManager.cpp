@@ -64,7 +64,7 @@ std::unique_ptr<TReadResult> TScanManager::Scan(const Platform::TBitmap& pBitmap
                                THybridBinarizer::TNeighbourhood neighbourhood) {
     THybridBinarizer binarizer(std::move(luminances), neighbourhood);
     TBinaryBitmap image(&binarizer);
-    return FMultiFormatReader->decode(image, true);
+    return FMultiFormatReader->DecodeWithState(image);
   };
   using enum THybridBinarizer::TNeighbourhood;
   std::unique_ptr<TReadResult> result = scanWith(source, AllBlocks);

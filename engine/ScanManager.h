@@ -22,7 +22,9 @@ namespace tavoli {
 class TScanManager final {
  public:
   // `format` (NONE for none) is put at the front of the POSSIBLE_FORMATS list; `hints` may be
-  // null. `factory` makes the format readers (tests substitute their own).
+  // null. `factory` makes the format readers (tests substitute their own). Throws
+  // EInvalidCastException when POSSIBLE_FORMATS holds something other than a format list, and
+  // std::bad_alloc.
   TScanManager(TBarcodeFormat format, std::unique_ptr<TDecodeHints> hints,
                TReaderFactory factory = createCatalogueReader);
   ~TScanManager();
@@ -36,8 +38,11 @@ class TScanManager final {
   // degrees (their own quarter turn then covers the slopes the other way): the result's points
   // are mapped back and ORIENTATION counts the turn, rounded to whole degrees.
   // A picture with a zero side, a side
-  // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing. Throws
-  // what a reader throws for a symbol it cannot skip (EFormatException "Format exception").
+  // above Platform::kMaxPictureSide or more than maxPixels() pixels reads as nothing, and so
+  // does a malformed symbol. With the catalogue readers, exactly these exceptions escape:
+  // std::bad_alloc; EInvalidCastException when ALLOWED_LENGTHS or ALLOWED_EAN_EXTENSIONS hold
+  // something other than integers; and whatever the point callback throws. Readers from another
+  // factory add their own.
   [[nodiscard]] std::unique_ptr<TReadResult> Scan(const Platform::TBitmap& pBitmapForScan);
 
   // Installs (or, with an empty callback, removes) the callback that sees candidate points.

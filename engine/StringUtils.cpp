@@ -6,6 +6,99 @@
 #include "engine/DecodeHints.h"
 
 namespace tavoli {
+namespace {
+
+// Each candidate encoding follows the bytes one by one until they rule it out; its counters
+// then say how much the data look like it.
+
+// UTF-8: a lead byte 110xxxxx, 1110xxxx or 11110xxx announces one, two or three continuation
+// bytes 10xxxxxx.
+struct TUtf8Check {
+  bool possible = true;
+  int bytesLeft = 0;
+  std::size_t multiByteChars = 0;
+
+  void feed(std::uint8_t value) noexcept {
+    if (bytesLeft > 0) {
+      if ((value & 0x80) == 0) {
+        possible = false;
+      } else {
+        --bytesLeft;
+      }
+      return;
+    }
+    if ((value & 0x80) == 0) {
+      return;
+    }
+    // The lead byte's ones after the first say how many continuation bytes follow: 10xxxxxx
+    // leads nothing, and more than three is not UTF-8.
+    const bool fourContinuations = (value & 0x38) == 0x38;
+    if ((value & 0x40) == 0 || fourContinuations) {
+      possible = false;
+      return;
+    }
+    bytesLeft = (value & 0x20) == 0 ? 1 : (value & 0x10) == 0 ? 2 : 3;
+    ++multiByteChars;
+  }
+
+  void finish() noexcept { possible = possible && bytesLeft == 0; }
+};
+
+// ISO-8859-1: 0x80 … 0x9F are C1 controls, never text; a few printable high bytes (symbols,
+// × and ÷) are rare in real Latin text and count against it.
+struct TIso88591Check {
+  bool possible = true;
+  std::size_t highOther = 0;
+
+  void feed(std::uint8_t value) noexcept {
+    if (value > 0x7F && value < 0xA0) {
+      possible = false;
+    } else if ((value > 0x9F && value < 0xC0) || value == 0xD7 || value == 0xF7) {
+      ++highOther;
+    }
+  }
+};
+
+// Shift JIS: 0xA1 … 0xDF are half-width katakana; other bytes from 0x81 lead a double-byte
+// character whose second byte is 0x40 … 0xFC without 0x7F.
+struct TShiftJisCheck {
+  bool possible = true;
+  int bytesLeft = 0;
+  std::size_t katakanaChars = 0;
+  std::size_t currentKatakanaRun = 0;
+  std::size_t currentDoubleByteRun = 0;
+  std::size_t maxKatakanaRun = 0;
+  std::size_t maxDoubleByteRun = 0;
+
+  void feed(std::uint8_t value) noexcept {
+    if (bytesLeft > 0) {
+      if (value < 0x40 || value == 0x7F || value > 0xFC) {
+        possible = false;
+      } else {
+        --bytesLeft;
+      }
+    } else if (value == 0x80 || value == 0xA0 || value > 0xEF) {
+      possible = false;
+    } else if (value > 0xA0 && value < 0xE0) {
+      ++katakanaChars;
+      currentDoubleByteRun = 0;
+      ++currentKatakanaRun;
+      maxKatakanaRun = std::max(maxKatakanaRun, currentKatakanaRun);
+    } else if (value > 0x7F) {
+      ++bytesLeft;
+      currentKatakanaRun = 0;
+      ++currentDoubleByteRun;
+      maxDoubleByteRun = std::max(maxDoubleByteRun, currentDoubleByteRun);
+    } else {
+      currentKatakanaRun = 0;
+      currentDoubleByteRun = 0;
+    }
+  }
+
+  void finish() noexcept { possible = possible && bytesLeft == 0; }
+};
+
+}  // namespace
 
 std::string TStringUtils::guessEncoding(std::span<const std::uint8_t> bytes,
                                         const TDecodeHints* hints) {
@@ -16,126 +109,48 @@ std::string TStringUtils::guessEncoding(std::span<const std::uint8_t> bytes,
     }
   }
 
-  // Each candidate is followed byte by byte until the data rule it out; the counters then say
-  // which of the remaining ones the data look most like.
-  bool canBeIso88591 = true;
-  bool canBeShiftJis = true;
-  bool canBeUtf8 = true;
-  int utf8BytesLeft = 0;
-  std::size_t utf8MultiByteChars = 0;
-  int shiftJisBytesLeft = 0;
-  std::size_t shiftJisKatakanaChars = 0;
-  std::size_t shiftJisCurrentKatakanaRun = 0;
-  std::size_t shiftJisCurrentDoubleByteRun = 0;
-  std::size_t shiftJisMaxKatakanaRun = 0;
-  std::size_t shiftJisMaxDoubleByteRun = 0;
-  std::size_t isoHighOther = 0;
+  TUtf8Check utf8;
+  TIso88591Check iso;
+  TShiftJisCheck shiftJis;
+  for (std::size_t i = 0; i < bytes.size() && (iso.possible || shiftJis.possible || utf8.possible);
+       ++i) {
+    const std::uint8_t value = bytes[i];
+    if (utf8.possible) {
+      utf8.feed(value);
+    }
+    if (iso.possible) {
+      iso.feed(value);
+    }
+    if (shiftJis.possible) {
+      shiftJis.feed(value);
+    }
+  }
+  utf8.finish();
+  shiftJis.finish();
 
   const bool utf8Bom = bytes.size() > 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-
-  for (std::size_t i = 0; i < bytes.size() && (canBeIso88591 || canBeShiftJis || canBeUtf8); ++i) {
-    const std::uint8_t value = bytes[i];
-
-    // UTF-8: a lead byte 110xxxxx, 1110xxxx or 11110xxx announces one, two or three
-    // continuation bytes 10xxxxxx.
-    if (canBeUtf8) {
-      if (utf8BytesLeft > 0) {
-        if ((value & 0x80) == 0) {
-          canBeUtf8 = false;
-        } else {
-          --utf8BytesLeft;
-        }
-      } else if ((value & 0x80) != 0) {
-        if ((value & 0x40) == 0) {
-          canBeUtf8 = false;
-        } else {
-          ++utf8BytesLeft;
-          if ((value & 0x20) == 0) {
-            ++utf8MultiByteChars;
-          } else {
-            ++utf8BytesLeft;
-            if ((value & 0x10) == 0) {
-              ++utf8MultiByteChars;
-            } else {
-              ++utf8BytesLeft;
-              if ((value & 0x08) == 0) {
-                ++utf8MultiByteChars;
-              } else {
-                canBeUtf8 = false;
-              }
-            }
-          }
-        }
-      }
-    }
-
-    // ISO-8859-1: 0x80 … 0x9F are C1 controls, never text; a few printable high bytes
-    // (symbols, × and ÷) are rare in real Latin text and count against it.
-    if (canBeIso88591) {
-      if (value > 0x7F && value < 0xA0) {
-        canBeIso88591 = false;
-      } else if ((value > 0x9F && value < 0xC0) || value == 0xD7 || value == 0xF7) {
-        ++isoHighOther;
-      }
-    }
-
-    // Shift JIS: 0xA1 … 0xDF are half-width katakana; other bytes from 0x81 lead a double-byte
-    // character whose second byte is 0x40 … 0xFC without 0x7F.
-    if (canBeShiftJis) {
-      if (shiftJisBytesLeft > 0) {
-        if (value < 0x40 || value == 0x7F || value > 0xFC) {
-          canBeShiftJis = false;
-        } else {
-          --shiftJisBytesLeft;
-        }
-      } else if (value == 0x80 || value == 0xA0 || value > 0xEF) {
-        canBeShiftJis = false;
-      } else if (value > 0xA0 && value < 0xE0) {
-        ++shiftJisKatakanaChars;
-        shiftJisCurrentDoubleByteRun = 0;
-        ++shiftJisCurrentKatakanaRun;
-        shiftJisMaxKatakanaRun = std::max(shiftJisMaxKatakanaRun, shiftJisCurrentKatakanaRun);
-      } else if (value > 0x7F) {
-        ++shiftJisBytesLeft;
-        shiftJisCurrentKatakanaRun = 0;
-        ++shiftJisCurrentDoubleByteRun;
-        shiftJisMaxDoubleByteRun = std::max(shiftJisMaxDoubleByteRun, shiftJisCurrentDoubleByteRun);
-      } else {
-        shiftJisCurrentKatakanaRun = 0;
-        shiftJisCurrentDoubleByteRun = 0;
-      }
-    }
-  }
-
-  if (canBeUtf8 && utf8BytesLeft > 0) {
-    canBeUtf8 = false;
-  }
-  if (canBeShiftJis && shiftJisBytesLeft > 0) {
-    canBeShiftJis = false;
-  }
-
-  if (canBeUtf8 && (utf8Bom || utf8MultiByteChars > 0)) {
+  if (utf8.possible && (utf8Bom || utf8.multiByteChars > 0)) {
     return "UTF-8";
   }
-  if (canBeShiftJis &&
-      (kAssumeShiftJis || shiftJisMaxKatakanaRun >= 3 || shiftJisMaxDoubleByteRun >= 3)) {
+  if (shiftJis.possible &&
+      (kAssumeShiftJis || shiftJis.maxKatakanaRun >= 3 || shiftJis.maxDoubleByteRun >= 3)) {
     return std::string(kShiftJis);
   }
   // Two half-width katakana in a row and nothing else is more often a short Japanese word than
   // Latin text; so is data with many of the rare Latin symbols.
-  if (canBeIso88591 && canBeShiftJis) {
-    return (shiftJisMaxKatakanaRun == 2 && shiftJisKatakanaChars == 2) ||
-                   10 * isoHighOther >= bytes.size()
+  if (iso.possible && shiftJis.possible) {
+    return (shiftJis.maxKatakanaRun == 2 && shiftJis.katakanaChars == 2) ||
+                   10 * iso.highOther >= bytes.size()
                ? std::string(kShiftJis)
                : std::string("ISO-8859-1");
   }
-  if (canBeIso88591) {
+  if (iso.possible) {
     return "ISO-8859-1";
   }
-  if (canBeShiftJis) {
+  if (shiftJis.possible) {
     return std::string(kShiftJis);
   }
-  if (canBeUtf8) {
+  if (utf8.possible) {
     return "UTF-8";
   }
   return std::string(kPlatformDefaultEncoding);

@@ -122,7 +122,8 @@ class TInputReader final {
 [[nodiscard]] inline Common::TBitMatrix gridFromBits(int width, int height,
                                                      std::span<const std::uint8_t> bits) {
   Common::TBitMatrix grid(width, height);
-  const std::size_t count = std::min(bits.size() * 8, std::size_t{1} * width * height);
+  const std::size_t count =
+      std::min(bits.size() * 8, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < count; ++i) {
     if (((bits[i / 8] >> (7 - i % 8)) & 1u) != 0) {
       grid.setBit(static_cast<int>(i % static_cast<std::size_t>(width)),
@@ -277,12 +278,8 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
   }
 
   TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
-  try {
-    const std::unique_ptr<TReadResult> result = manager.Scan(bitmap);
-    static_cast<void>(result);
-  } catch (const EFormatException&) {
-    // Malformed content the QR parser cannot skip is reported this way by design.
-  }
+  const std::unique_ptr<TReadResult> result = manager.Scan(bitmap);
+  static_cast<void>(result);
 }
 
 // The options of a scan input's option byte, as readBarcodes takes them.
@@ -380,12 +377,9 @@ inline void fuzzQrBitstream(std::span<const std::uint8_t> data) {
   if (!charset.empty()) {
     hints.put(TDecodeHintType::CHARACTER_SET, std::string(charset));
   }
-  try {
-    const auto result = QrCode::Internal::TDecodedBitStreamParser::decode(
-        in.rest(), version, levelFromByte(options), &hints);
-    static_cast<void>(result);
-  } catch (const EFormatException&) {
-  }
+  const auto result = QrCode::Internal::TDecodedBitStreamParser::decode(
+      in.rest(), version, levelFromByte(options), &hints);
+  static_cast<void>(result);
 }
 
 inline void fuzzQrDecoder(std::span<const std::uint8_t> data) {
@@ -393,11 +387,8 @@ inline void fuzzQrDecoder(std::span<const std::uint8_t> data) {
   const int dimension = 17 + 4 * (1 + in.byte() % 40);
   Common::TBitMatrix grid = gridFromBits(dimension, dimension, in.rest());
   QrCode::Internal::TQRDecoder decoder;
-  try {
-    const auto result = decoder.decode(grid, nullptr);
-    static_cast<void>(result);
-  } catch (const EFormatException&) {
-  }
+  const auto result = decoder.decode(grid, nullptr);
+  static_cast<void>(result);
 }
 
 // --- Data Matrix -----------------------------------------------------------------------------

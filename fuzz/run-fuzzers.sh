@@ -14,8 +14,8 @@ bin="$build/bin"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(image jpeg png gif tiff webp pam pdf scan read qr_bitstream qr_decoder dm_bitstream dm_decoder reedsolomon
-           oned_row)
+  # Written by fuzz/CMakeLists.txt from cmake/FuzzTargets.cmake, the one list of targets.
+  mapfile -t targets < "$build/fuzz-targets.txt" || exit 2
 fi
 
 rm -rf "$build/fuzz-seeds"

@@ -64,8 +64,9 @@ using PageSink = std::function<void(int page, Platform::TBitmap&& bitmap)>;
 
 // Decodes the first page of a picture file held in memory. JPEG pictures are turned upright as
 // their Exif orientation says; transparent pixels are laid over white. Throws EImageLoadError (with
-// an empty file name) for unknown, malformed or truncated data and for pictures larger than options
-// allow.
+// an empty file name) for unknown, malformed or truncated data, for pictures larger than options
+// allow and when the picture does not fit in memory; nothing else escapes, but for std::bad_alloc
+// when not even the error's text fits.
 [[nodiscard]] Platform::TBitmap decodeImage(std::span<const std::uint8_t> bytes,
                                             const LoadOptions& options = {});
 
@@ -78,7 +79,8 @@ void decodeImagePages(std::span<const std::uint8_t> bytes, const LoadOptions& op
                       const PageSink& sink);
 
 // Reads and decodes a picture file. Throws EImageLoadError naming `path` when the file is
-// missing, unreadable, larger than options.maxFileBytes or not a picture decodeImage accepts.
+// missing, unreadable, larger than options.maxFileBytes, too large for memory or not a picture
+// decodeImage accepts; as decodeImage, nothing else escapes but std::bad_alloc for the text.
 [[nodiscard]] Platform::TBitmap loadImageFile(const std::filesystem::path& path,
                                               const LoadOptions& options = {});
 
@@ -87,7 +89,8 @@ void loadImageFilePages(const std::filesystem::path& path, const LoadOptions& op
                         const PageSink& sink);
 
 // Reads `in` to its end and decodes it, as loadImageFile does for a file; `name` stands for the
-// file name in errors ("-" for standard input, say).
+// file name in errors ("-" for standard input, say). Throws as loadImageFile does, plus
+// std::ios_base::failure when the caller has turned on exceptions in `in`.
 [[nodiscard]] Platform::TBitmap readImageStream(std::istream& in, std::string_view name,
                                                 const LoadOptions& options = {});
 

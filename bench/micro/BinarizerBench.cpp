@@ -63,7 +63,7 @@ TPicture makePicture(int width, int height) {
       if (inSymbol) {
         base = picture.isDark(x, y) ? 40 + light / 4 : 190 + light / 4;
       }
-      const std::uint32_t noise = random();
+      const auto noise = static_cast<std::uint32_t>(random());
       for (int channel = 0; channel < 3; ++channel) {
         const int jitter = static_cast<int>((noise >> (8 * channel)) % 13) - 6;
         line[3 * x + channel] = static_cast<std::uint8_t>(std::clamp(base + jitter, 0, 255));

@@ -19,6 +19,7 @@
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"
+#include "tests/support/ModuleArt.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ constexpr std::array<std::string_view, 32> kSymbol{
 };
 
 TBitMatrix symbolModules() {
-  TBitMatrix modules(static_cast<int>(kSymbol.size()));
-  for (std::size_t y = 0; y < kSymbol.size(); ++y) {
-    for (std::size_t x = 0; x < kSymbol[y].size(); ++x) {
-      if (kSymbol[y][x] == '#') {
-        modules.setBit(static_cast<int>(x), static_cast<int>(y), true);
-      }
-    }
-  }
-  return modules;
+  return tavoli::test::modulesFromArt(kSymbol);
 }
 
 // Grey pixels of the symbol at `scale` pixels a module inside a quiet zone of two modules.

@@ -30,6 +30,7 @@
 #include "engine/Platform/Bitmap.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/Scan/ReadAreas.h"
+#include "tests/support/LinearSymbols.h"
 
 namespace {
 
@@ -38,28 +39,9 @@ using tavoli::Common::TBitArray;
 constexpr int kRowWidth = 640;
 constexpr int kModule = 4;
 
-// Modules of a hex row dump (zint --dump), four a digit.
-std::string modulesFromHex(std::string_view hex) {
-  std::string modules;
-  for (const char c : hex) {
-    int value = 0;
-    if (c >= '0' && c <= '9') {
-      value = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-      value = c - 'A' + 10;
-    } else {
-      continue;
-    }
-    for (int bit = 3; bit >= 0; --bit) {
-      modules.push_back(((value >> bit) & 1) != 0 ? '1' : '0');
-    }
-  }
-  return modules;
-}
-
 // The symbol centred in a 640-pixel row; about half the bars grow by one pixel (fixed seed).
 TBitArray symbolRow(std::string_view hex) {
-  const std::string modules = modulesFromHex(hex);
+  const std::string modules = tavoli::test::modulesFromHex(hex);
   TBitArray row(kRowWidth);
   std::mt19937 random(7);
   int x = (kRowWidth - static_cast<int>(modules.size()) * kModule) / 2;
@@ -237,7 +219,7 @@ tavoli::Platform::TBitmap picture(std::string_view hex) {
   if (hex.empty()) {
     return bitmap;
   }
-  const std::string modules = modulesFromHex(hex);
+  const std::string modules = tavoli::test::modulesFromHex(hex);
   const int length = static_cast<int>(modules.size()) * kModule;
   const int left = (kPictureWidth - length) / 2;
   const int top = (kPictureHeight - 300) / 2;

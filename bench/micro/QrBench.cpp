@@ -15,6 +15,7 @@
 #include "engine/QrCode/QRCodeSymbolReader.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/Scan/ReadAreas.h"
+#include "tests/support/ModuleArt.h"
 
 namespace {
 
@@ -85,15 +86,7 @@ constexpr std::array<std::string_view, 57> kSymbol{
 };
 
 TBitMatrix symbolModules() {
-  TBitMatrix modules(static_cast<int>(kSymbol.size()));
-  for (std::size_t y = 0; y < kSymbol.size(); ++y) {
-    for (std::size_t x = 0; x < kSymbol[y].size(); ++x) {
-      if (kSymbol[y][x] == '#') {
-        modules.setBit(static_cast<int>(x), static_cast<int>(y), true);
-      }
-    }
-  }
-  return modules;
+  return tavoli::test::modulesFromArt(kSymbol);
 }
 
 // A 640 × 480 greyscale picture with the symbol at 5 pixels a module, dark 40 on light 210.

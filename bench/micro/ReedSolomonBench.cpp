@@ -8,31 +8,24 @@
 
 #include "engine/Common/ReedSolomon/GenericGF.h"
 #include "engine/Common/ReedSolomon/ReedSolomonDecoder.h"
+#include "tests/support/ReedSolomonEncoder.h"
 
 namespace {
 
 using tavoli::Common::ReedSolomon::TGenericGF;
-using tavoli::Common::ReedSolomon::TGenericGFPoly;
 using tavoli::Common::ReedSolomon::TReedSolomonDecoder;
 
 constexpr int kLength = 255;
 constexpr int kTwoS = 32;
 
-// Any multiple of the generator ∏(x − α^(i+b)), i < twoS, is a codeword; a message of
-// kLength − kTwoS symbols with a non-zero lead gives exactly kLength coefficients.
+// A random message of kLength − kTwoS codewords with its check codewords.
 std::vector<int> makeCodeword(const TGenericGF& field) {
-  TGenericGFPoly generator = field.One();
-  for (int i = 0; i < kTwoS; ++i) {
-    generator =
-        generator.multiply(TGenericGFPoly(field, {1, field.exp(i + field.GeneratorBase())}));
-  }
   std::mt19937 rng(42);
   std::vector<int> message(kLength - kTwoS);
   for (int& c : message) {
     c = static_cast<int>(rng() % 256);
   }
-  message.front() = 1 + static_cast<int>(rng() % 255);
-  return TGenericGFPoly(field, message).multiply(generator).coefficients();
+  return tavoli::test::TReedSolomonEncoder(field).encode(message, kTwoS);
 }
 
 void BM_TReedSolomonDecoder_decode(benchmark::State& state) {

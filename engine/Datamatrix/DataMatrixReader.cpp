@@ -43,7 +43,8 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image) {
   return decode(image, nullptr);
 }
 
-std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image,
+                                                       const TDecodeHints* hints) {
   // Pictures too small for the binarizer have no black matrix: nothing to read.
   const Common::TBitMatrix* blackMatrix = image.BlackMatrix();
   if (blackMatrix == nullptr) {

@@ -33,7 +33,7 @@ class TDataMatrixReader final : public IReader {
   // symbol straight off the matrix, and the result then has no points; no other hint matters.
   // nullptr when nothing is read.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
 
   void reset() override {}
 

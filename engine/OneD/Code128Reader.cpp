@@ -274,8 +274,8 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
         break;
       default:  // code set C
         if (code < 100) {
-          result.push_back(static_cast<char32_t>(U'0' + code / 10));
-          result.push_back(static_cast<char32_t>(U'0' + code % 10));
+          result.push_back(U'0' + static_cast<char32_t>(code / 10));
+          result.push_back(U'0' + static_cast<char32_t>(code % 10));
         } else {
           switch (code) {
             case kCodeFnc1:

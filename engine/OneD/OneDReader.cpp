@@ -29,7 +29,7 @@ std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image) {
   return decode(image, nullptr);
 }
 
-std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const TDecodeHints* hints) {
   if (auto result = scanRows(image, hints)) {
     return result;
   }

@@ -40,7 +40,7 @@ class TOneDReader : public IReader {
   // changes `hints`.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
 
   void reset() override {}
 

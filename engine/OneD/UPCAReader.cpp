@@ -16,7 +16,7 @@ std::unique_ptr<TReadResult> maybeReturnResult(std::unique_ptr<TReadResult> resu
 
 }  // namespace
 
-std::unique_ptr<TReadResult> TUPCAReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TUPCAReader::decode(TBinaryBitmap& image, const TDecodeHints* hints) {
   return maybeReturnResult(FEAN13Reader.decode(image, hints));
 }
 

@@ -13,7 +13,7 @@ class TUPCAReader final : public TUPCEANReader {
 
   using TUPCEANReader::decode;
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
   [[nodiscard]] std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
                                                        const TDecodeHints* hints) override;
   [[nodiscard]] std::unique_ptr<TReadResult> DoDecodeRow(int rowNumber, Common::TBitArray& row,

@@ -24,7 +24,8 @@ std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image) {
   return decode(image, nullptr);
 }
 
-std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, TDecodeHints* hints) {
+std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image,
+                                                   const TDecodeHints* hints) {
   const Common::TBitMatrix* blackMatrix = image.BlackMatrix();
   if (blackMatrix == nullptr) {
     return nullptr;

@@ -26,7 +26,7 @@ class TQRCodeReader final : public IReader {
   // symbol straight off the matrix, and the result then has no points. The whole dictionary is
   // passed on (TRY_HARDER, the point callback, CHARACTER_SET). nullptr when nothing is read.
   [[nodiscard]] std::unique_ptr<TReadResult> decode(TBinaryBitmap& image,
-                                                    TDecodeHints* hints) override;
+                                                    const TDecodeHints* hints) override;
 
   void reset() override {}
 

@@ -261,6 +261,66 @@ std::unique_ptr<TDecoderResult> TQRCodeSymbolReader::decodeGreyGrid(
   return nullptr;
 }
 
+TQRCodeSymbolReader::TGroupRead TQRCodeSymbolReader::readGroup(
+    const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
+    Internal::TDetector& detector, const Internal::TFinderPatternInfo& info, float moduleSize,
+    const TDecodeHints* hints, TDecodeBudget& budget) {
+  const Internal::TFinderPattern& topLeft = *info.topLeft();
+  const Internal::TFinderPattern& topRight = *info.topRight();
+  const Internal::TFinderPattern& bottomLeft = *info.bottomLeft();
+  // The first side whose format information reads and whose grid decodes; a wrong side
+  // passes the format test now and then (its first copy lies near the top-left pattern
+  // whatever the side), so a few are tried.
+  Internal::TGridDimensions dimensions =
+      Internal::gridDimensions(detector, topLeft, topRight, bottomLeft, moduleSize);
+  // Best-read format information first; the estimate's order among equals.
+  std::array<int, Internal::TGridDimensions::kMaxDimensions> distances{};
+  for (std::size_t k = 0; k < dimensions.count; ++k) {
+    distances[k] = Internal::formatInformationDistance(image, topLeft, topRight, bottomLeft,
+                                                       dimensions.sides[k]);
+  }
+  for (std::size_t k = 1; k < dimensions.count; ++k) {
+    for (std::size_t m = k; m > 0 && distances[m] < distances[m - 1]; --m) {
+      std::swap(distances[m], distances[m - 1]);
+      std::swap(dimensions.sides[m], dimensions.sides[m - 1]);
+    }
+  }
+  TGroupRead read;
+  std::size_t tried = 0;
+  for (std::size_t k = 0; k < dimensions.count && !read.decoded && tried < kMaxSidesDecoded; ++k) {
+    if (!Internal::formatInformationReads(image, topLeft, topRight, bottomLeft,
+                                          dimensions.sides[k])) {
+      continue;
+    }
+    ++tried;
+    if (budget.decodes++ == kMaxDecodes) {
+      break;
+    }
+    // The second tries cost several grid samples each: only for format information that
+    // reads nearly clean, and a bounded number per picture, as a busy page of text passes
+    // the format test many times over.
+    const bool tryMore = distances[k] <= kMaxRetryFormatDistance && budget.retries < kMaxRetries;
+    read.detected = detector.detectWithDimension(info, moduleSize, dimensions.sides[k]);
+    if (!read.detected && tryMore) {
+      // An alignment pattern found in the wrong place can throw the grid off the picture:
+      // the corners' parallelogram then.
+      read.detected = sampleParallelogram(image, info, dimensions.sides[k]);
+    }
+    if (!read.detected) {
+      continue;
+    }
+    read.decoded = FDecoder.decode(read.detected->bits(), hints);
+    if (!read.decoded && tryMore) {
+      ++budget.retries;
+      read.decoded = decodeAlignmentGrid(image, info, *read.detected, moduleSize, hints);
+      if (!read.decoded) {
+        read.decoded = decodeGreyGrid(image, grey, info, *read.detected, hints);
+      }
+    }
+  }
+  return read;
+}
+
 void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
                                      const Internal::TGreyPlane& grey, const TDecodeHints* hints,
                                      const Scan::TReadAreas& done, std::size_t limit, int rowStep,
@@ -282,8 +342,7 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
   std::vector<bool> used(candidates.size(), false);
   Internal::TDetector detector(*image);
   Scan::TReadAreas read;
-  std::size_t decodes = 0;
-  std::size_t retries = 0;
+  TDecodeBudget budget;
   for (const Internal::TFinderPatternGroup& group : groups) {
     if (used[group.indices[0]] || used[group.indices[1]] || used[group.indices[2]]) {
       continue;
@@ -297,63 +356,15 @@ void TQRCodeSymbolReader::readMatrix(const Common::TBitMatrix& matrix,
     if (!(moduleSize >= 1.0f)) {  // also refuses NaN
       continue;
     }
-    // The first side whose format information reads and whose grid decodes; a wrong side
-    // passes the format test now and then (its first copy lies near the top-left pattern
-    // whatever the side), so a few are tried.
-    Internal::TGridDimensions dimensions =
-        Internal::gridDimensions(detector, topLeft, topRight, bottomLeft, moduleSize);
-    // Best-read format information first; the estimate's order among equals.
-    std::array<int, Internal::TGridDimensions::kMaxDimensions> distances{};
-    for (std::size_t k = 0; k < dimensions.count; ++k) {
-      distances[k] = Internal::formatInformationDistance(*image, topLeft, topRight, bottomLeft,
-                                                         dimensions.sides[k]);
-    }
-    for (std::size_t k = 1; k < dimensions.count; ++k) {
-      for (std::size_t m = k; m > 0 && distances[m] < distances[m - 1]; --m) {
-        std::swap(distances[m], distances[m - 1]);
-        std::swap(dimensions.sides[m], dimensions.sides[m - 1]);
-      }
-    }
-    std::unique_ptr<Common::TDetectorResult> detected;
-    std::unique_ptr<TDecoderResult> decoded;
-    std::size_t tried = 0;
-    for (std::size_t k = 0; k < dimensions.count && !decoded && tried < kMaxSidesDecoded; ++k) {
-      if (!Internal::formatInformationReads(*image, topLeft, topRight, bottomLeft,
-                                            dimensions.sides[k])) {
-        continue;
-      }
-      ++tried;
-      if (decodes++ == kMaxDecodes) {
-        break;
-      }
-      // The second tries cost several grid samples each: only for format information that
-      // reads nearly clean, and a bounded number per picture, as a busy page of text passes
-      // the format test many times over.
-      const bool tryMore = distances[k] <= kMaxRetryFormatDistance && retries < kMaxRetries;
-      detected = detector.detectWithDimension(info, moduleSize, dimensions.sides[k]);
-      if (!detected && tryMore) {
-        // An alignment pattern found in the wrong place can throw the grid off the picture:
-        // the corners' parallelogram then.
-        detected = sampleParallelogram(*image, info, dimensions.sides[k]);
-      }
-      if (!detected) {
-        continue;
-      }
-      decoded = FDecoder.decode(detected->bits(), hints);
-      if (!decoded && tryMore) {
-        ++retries;
-        decoded = decodeAlignmentGrid(*image, info, *detected, moduleSize, hints);
-        if (!decoded) {
-          decoded = decodeGreyGrid(*image, grey, info, *detected, hints);
-        }
-      }
-    }
-    if (decodes > kMaxDecodes) {
+    TGroupRead groupRead = readGroup(*image, grey, detector, info, moduleSize, hints, budget);
+    if (budget.decodes > kMaxDecodes) {
       break;
     }
-    if (!decoded) {
+    if (!groupRead.decoded) {
       continue;
     }
+    const std::unique_ptr<Common::TDetectorResult>& detected = groupRead.detected;
+    const std::unique_ptr<TDecoderResult>& decoded = groupRead.decoded;
     std::vector<IResultPointPtr> points = detected->points();
     const int side = detected->bits().height();
     const IResultPoint* alignment = points.size() > 3 ? points[3].get() : nullptr;

@@ -19,6 +19,7 @@
 #include "engine/Common/DetectorResult.h"
 #include "engine/LuminanceSource.h"
 #include "engine/QrCode/Internal/Decoder.h"
+#include "engine/QrCode/Internal/Detector.h"
 #include "engine/QrCode/Internal/FinderPatternInfo.h"
 #include "engine/QrCode/Internal/GreyGrid.h"
 #include "engine/Scan/SymbolReader.h"
@@ -69,6 +70,27 @@ class TQRCodeSymbolReader final : public Scan::ISymbolReader {
       const Common::TBitMatrix& image, const Internal::TGreyPlane& grey,
       const Internal::TFinderPatternInfo& info, const Common::TDetectorResult& detected,
       const TDecodeHints* hints);
+
+  // Grid decodes and second tries spent on one picture's matrix, each bounded.
+  struct TDecodeBudget {
+    std::size_t decodes = 0;
+    std::size_t retries = 0;
+  };
+
+  // The grid sampled for one group of finder patterns and what it decoded to (nullptr when
+  // nothing did).
+  struct TGroupRead {
+    std::unique_ptr<Common::TDetectorResult> detected;
+    std::unique_ptr<TDecoderResult> decoded;
+  };
+
+  // Tries the group's likely sides, best-read format information first, and spends `budget`;
+  // stops early once budget.decodes passes its bound.
+  [[nodiscard]] TGroupRead readGroup(const Common::TBitMatrix& image,
+                                     const Internal::TGreyPlane& grey,
+                                     Internal::TDetector& detector,
+                                     const Internal::TFinderPatternInfo& info, float moduleSize,
+                                     const TDecodeHints* hints, TDecodeBudget& budget);
 
   // Appends what `matrix` holds outside `done` to `found`, up to `limit` in all (0: no limit).
   // `grey` is the picture the matrix was made from (empty: not tried).

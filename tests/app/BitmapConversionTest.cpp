@@ -12,6 +12,7 @@
 
 #include "imageio/ImageLoader.h"
 #include "tests/app/QtPrinters.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::app {
 namespace {
@@ -20,7 +21,8 @@ TEST(BitmapConversion, KeepsEveryChannelInPlaceBothWays) {
   Platform::TBitmap bitmap(3, 2);
   for (int y = 0; y < 2; ++y) {
     for (std::size_t i = 0; i < bitmap.rowStride(); ++i) {
-      bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(40 * y + 7 * i + 1);
+      bitmap.ScanLine(y)[i] =
+          static_cast<std::uint8_t>(40 * static_cast<std::size_t>(y) + 7 * i + 1);
     }
   }
   const QImage image = toQImage(bitmap);
@@ -62,12 +64,8 @@ TEST(BitmapConversion, EmptyAndOversizedPictures) {
   // One bit per pixel keeps the picture itself small; the side is beyond the engine's limit.
   const QImage wide(static_cast<int>(Platform::kMaxPictureSide) + 1, 1, QImage::Format_Mono);
   ASSERT_FALSE(wide.isNull());
-  try {
-    static_cast<void>(toBitmap(wide));
-    ADD_FAILURE() << "no exception";
-  } catch (const std::length_error& error) {
-    EXPECT_STREQ(error.what(), "picture of 32768 x 1 pixels is too large");
-  }
+  test::expectThrowWithText<std::length_error>([&] { static_cast<void>(toBitmap(wide)); },
+                                               "picture of 32768 x 1 pixels is too large");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/Appearance.h"
 #include "app/Settings.h"
 #include "app/SymbolOutlines.h"
+#include "generated/Version.h"
 #include "tests/app/QtPrinters.h"
 
 namespace tavoli::app {
@@ -114,7 +115,7 @@ class TForm1Test : public ::testing::Test {
 
 TEST_F(TForm1Test, StartsWithCaptionFromTitleAndVersionAndTheTitledFirstPage) {
   TForm1 form(recordingServices(desktop));
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Tavoli1.0"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Tavoli") + QString::fromLatin1(kShortVersion));
   EXPECT_EQ(form.PageControl1.currentWidget(), &form.TabSheet1);
   EXPECT_EQ(form.PageControl1.tabText(0), QStringLiteral("Tavoli"));
   EXPECT_EQ(form.PageControl1.tabText(1), QStringLiteral("关于"));

@@ -1,18 +1,16 @@
 // Runs the real tavoli-scan binary and checks what scripts rely on: exit status, which stream
 // carries what, JSON lines in argument order, standard input.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ProcessRun.h"
 
 namespace {
 
@@ -22,46 +20,11 @@ struct ScanRun {
   std::string err;
 };
 
-std::string readAll(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, n);
-  }
-  std::fclose(file);
-  return text;
-}
-
 // Runs tavoli-scan with `args`, standard input from `stdinPath` (or /dev/null).
 ScanRun scan(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(stdinPath.c_str(), O_RDONLY);
-    dup2(in, 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
-    std::vector<char*> argv;
-    std::string program = TAVOLI_SCAN_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ScanRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readAll(out);
-  run.err = readAll(err);
-  return run;
+  const tavoli::test::ProcessRun run =
+      tavoli::test::runProcess(TAVOLI_SCAN_PATH, args, {.standardInput = stdinPath});
+  return {run.exitCode, run.standardOutput, run.standardError};
 }
 
 std::vector<nlohmann::json> jsonLines(const std::string& text) {

@@ -12,6 +12,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/RGBLuminanceSource.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -74,12 +75,9 @@ TEST(TBaseLuminanceSource, CropRefusesRectanglesOutsideThePicture) {
   for (const auto& [left, top, width, height] : kRectangles) {
     SCOPED_TRACE(std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) +
                  "x" + std::to_string(height));
-    try {
-      (void)source->crop(left, top, width, height);
-      ADD_FAILURE() << "no exception";
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "Crop rectangle does not fit within image data.");
-    }
+    test::expectThrowWithText<EArgumentException>(
+        [&] { (void)source->crop(left, top, width, height); },
+        "Crop rectangle does not fit within image data.");
   }
 }
 

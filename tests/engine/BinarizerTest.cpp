@@ -4,17 +4,14 @@
 
 #include "engine/Exceptions.h"
 #include "engine/HybridBinarizer.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
 
 TEST(TBinarizer, RefusesANullSource) {
-  try {
-    THybridBinarizer binarizer(nullptr);
-    ADD_FAILURE() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Source must be non-null.");
-  }
+  test::expectThrowWithText<EArgumentException>([&] { THybridBinarizer binarizer(nullptr); },
+                                                "Source must be non-null.");
 }
 
 }  // namespace

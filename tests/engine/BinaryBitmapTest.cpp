@@ -14,6 +14,7 @@
 #include "engine/Exceptions.h"
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -85,12 +86,7 @@ TEST(TBinaryBitmap, RefusesANullBinarizer) {
       [] { TBinaryBitmap bitmap{std::unique_ptr<TBinarizer>{}}; },
   };
   for (const auto& make : makers) {
-    try {
-      make();
-      ADD_FAILURE() << "no exception";
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "Binarizer must be non-null.");
-    }
+    test::expectThrowWithText<EArgumentException>([&] { make(); }, "Binarizer must be non-null.");
   }
 }
 
@@ -137,12 +133,9 @@ TEST(TBinaryBitmap, RotationNeedsASourceThatCanTurn) {
   THybridBinarizer binarizer(std::make_shared<TFixedSource>());
   const TBinaryBitmap bitmap(&binarizer);
   EXPECT_FALSE(bitmap.RotateSupported());
-  try {
-    (void)bitmap.rotateCounterClockwise();
-    ADD_FAILURE() << "no exception";
-  } catch (const ENotImplementedException& e) {
-    EXPECT_STREQ(e.what(), "This luminance source does not support rotation.");
-  }
+  test::expectThrowWithText<ENotImplementedException>(
+      [&] { (void)bitmap.rotateCounterClockwise(); },
+      "This luminance source does not support rotation.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -83,12 +84,8 @@ TEST(TBitSource, RejectsCountsOutsideRangeOrAvailable) {
     if (c.skip > 0) {
       (void)source.readBits(c.skip);
     }
-    try {
-      (void)source.readBits(c.numBits);
-      ADD_FAILURE() << "nothing thrown";
-    } catch (const EArgumentException& e) {
-      EXPECT_EQ(std::string_view(e.what()), c.message);
-    }
+    test::expectThrowWithText<EArgumentException>([&] { (void)source.readBits(c.numBits); },
+                                                  c.message);
     EXPECT_EQ(source.available(), 32 - c.skip) << "a refused read consumes nothing";
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/Platform/CharacterSetConverter.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -43,12 +44,8 @@ TEST(TECI, GetECIByValueRejectsValuesOutsideSixDigits) {
   EXPECT_EQ(TECI::getECIByValue(999999), nullptr);
   for (const int value : {1000000, -1}) {
     SCOPED_TRACE(value);
-    try {
-      (void)TECI::getECIByValue(value);
-      ADD_FAILURE() << "nothing thrown";
-    } catch (const EArgumentException& e) {
-      EXPECT_EQ(std::string_view(e.what()), "Bad ECI value: " + std::to_string(value));
-    }
+    test::expectThrowWithText<EArgumentException>([&] { (void)TECI::getECIByValue(value); },
+                                                  "Bad ECI value: " + std::to_string(value));
   }
 }
 

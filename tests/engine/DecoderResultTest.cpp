@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
 
 TEST(TDecoderResult, RefusesResultWithoutRawBytesOrText) {
-  try {
-    (void)TDecoderResult({}, "", nullptr, "");
-    ADD_FAILURE() << "nothing thrown";
-  } catch (const EArgumentException& e) {
-    EXPECT_EQ(std::string_view(e.what()), "Text or rawbytes cannot be nil or empty");
-  }
+  test::expectThrowWithText<EArgumentException>([&] { (void)TDecoderResult({}, "", nullptr, ""); },
+                                                "Text or rawbytes cannot be nil or empty");
   EXPECT_NO_THROW((void)TDecoderResult({0x41}, "", nullptr, ""));
   EXPECT_NO_THROW((void)TDecoderResult({}, "A", nullptr, "", 0, 0));
 }

@@ -9,6 +9,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/RGBLuminanceSource.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -51,12 +52,8 @@ TEST(TInvertedLuminanceSource, DerivedViewsStayInverted) {
 }
 
 TEST(TInvertedLuminanceSource, RefusesANullDelegate) {
-  try {
-    TInvertedLuminanceSource inverted(nullptr);
-    ADD_FAILURE() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Delegate must be non-null.");
-  }
+  test::expectThrowWithText<EArgumentException>([&] { TInvertedLuminanceSource inverted(nullptr); },
+                                                "Delegate must be non-null.");
 }
 
 TEST(TInvertedLuminanceSource, MatrixIsBuiltOnceUnderConcurrentFirstUse) {

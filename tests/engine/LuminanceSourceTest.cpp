@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -74,12 +75,7 @@ TEST(TLuminanceSource, OptionalOperationsAreRefusedByDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const ENotImplementedException& e) {
-      EXPECT_EQ(e.what(), c.message);
-    }
+    test::expectThrowWithText<ENotImplementedException>([&] { c.call(); }, c.message);
   }
 }
 

@@ -17,8 +17,7 @@ namespace {
 
 using F = TBarcodeFormat;
 
-const std::vector<F> kDefaultOrder{F::CODE_128, F::UPC_A, F::UPC_E,   F::EAN_13,  F::EAN_8,
-                                   F::CODE_93,  F::ITF,   F::CODE_39, F::QR_CODE, F::DATA_MATRIX};
+const std::vector<F>& kDefaultOrder = test::kDefaultReaderOrder;
 
 // A tiny picture: the fakes never look at it.
 struct Picture {
@@ -80,12 +79,13 @@ TEST(TMultiFormatReader, FormatListOfTheWrongKindIsAnInvalidCast) {
 
 TEST(TMultiFormatReader, ResetsEachReaderBeforeAskingItAndStopsAtTheFirstResult) {
   auto log = std::make_shared<test::ReaderLog>();
-  TMultiFormatReader reader(test::fakeFactory(log, [](F format, TBinaryBitmap&, TDecodeHints*) {
-    return format == F::UPC_E ? test::resultFor(format) : nullptr;
-  }));
+  TMultiFormatReader reader(
+      test::fakeFactory(log, [](F format, TBinaryBitmap&, const TDecodeHints*) {
+        return format == F::UPC_E ? test::resultFor(format) : nullptr;
+      }));
   reader.setHints(nullptr);
   Picture picture;
-  const auto result = reader.decode(picture.image, true);
+  const auto result = reader.DecodeWithState(picture.image);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->format(), F::UPC_E);
   EXPECT_EQ(log->calls,
@@ -97,12 +97,12 @@ TEST(TMultiFormatReader, SuccessfulReaderMovesToTheFrontUntilTheListIsRebuilt) {
   auto log = std::make_shared<test::ReaderLog>();
   int successes = 0;
   TMultiFormatReader reader(
-      test::fakeFactory(log, [&successes](F format, TBinaryBitmap&, TDecodeHints*) {
+      test::fakeFactory(log, [&successes](F format, TBinaryBitmap&, const TDecodeHints*) {
         return format == F::EAN_13 && successes++ == 0 ? test::resultFor(format) : nullptr;
       }));
   reader.setHints(nullptr);
   Picture picture;
-  ASSERT_NE(reader.decode(picture.image, true), nullptr);
+  ASSERT_NE(reader.DecodeWithState(picture.image), nullptr);
   EXPECT_EQ(reader.readerFormats(),
             (std::vector<F>{F::EAN_13, F::CODE_128, F::UPC_A, F::UPC_E, F::EAN_8, F::CODE_93,
                             F::ITF, F::CODE_39, F::QR_CODE, F::DATA_MATRIX}));
@@ -115,7 +115,7 @@ TEST(TMultiFormatReader, SuccessfulReaderMovesToTheFrontUntilTheListIsRebuilt) {
 TEST(TMultiFormatReader, DecodeWithHintsBeforeAnyListFindsNothing) {
   auto log = std::make_shared<test::ReaderLog>();
   TMultiFormatReader reader(test::fakeFactory(
-      log, [](F format, TBinaryBitmap&, TDecodeHints*) { return test::resultFor(format); }));
+      log, [](F format, TBinaryBitmap&, const TDecodeHints*) { return test::resultFor(format); }));
   TDecodeHints hints;
   Picture picture;
   EXPECT_EQ(reader.decode(picture.image, &hints), nullptr);
@@ -131,14 +131,14 @@ TEST(TMultiFormatReader, DecodeWithHintsBeforeAnyListFindsNothing) {
 TEST(TMultiFormatReader, ReaderExceptionsReachTheCaller) {
   TMultiFormatReader reader(test::fakeFactory(
       std::make_shared<test::ReaderLog>(),
-      [](F format, TBinaryBitmap&, TDecodeHints*) -> std::unique_ptr<TReadResult> {
+      [](F format, TBinaryBitmap&, const TDecodeHints*) -> std::unique_ptr<TReadResult> {
         if (format == F::EAN_13) {
-          throw EFormatException("Format exception");
+          throw EInvalidCastException();
         }
         return nullptr;
       }));
   Picture picture;
-  EXPECT_THROW((void)reader.decode(picture.image), EFormatException);
+  EXPECT_THROW((void)reader.decode(picture.image), EInvalidCastException);
 }
 
 TEST(TMultiFormatReader, FreedReadersFindNothing) {
@@ -151,7 +151,7 @@ TEST(TMultiFormatReader, FreedReadersFindNothing) {
   reader.FreeReaders();
   EXPECT_EQ(reader.readerFormats(), std::nullopt);
   Picture picture;
-  EXPECT_EQ(reader.decode(picture.image, true), nullptr);
+  EXPECT_EQ(reader.decode(picture.image, reader.hints()), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/Platform/Bitmap.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli {
 namespace {
@@ -22,15 +23,6 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes matrixOf(const TLuminanceSource& source) {
   const auto matrix = source.Matrix();
   return {matrix.begin(), matrix.end()};
-}
-
-std::string argumentErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EArgumentException& e) {
-    return e.what();
-  }
-  return "no exception";
 }
 
 constexpr std::string_view kUndetermined =
@@ -132,9 +124,11 @@ TEST(TRGBLuminanceSource, UnknownFormatIsGuessedFromBytesPerPixel) {
     EXPECT_EQ(matrixOf(TRGBLuminanceSource(raw, 2, 2, TBitmapFormat::Unknown)),
               matrixOf(TRGBLuminanceSource(raw, 2, 2, c.format)));
   }
-  EXPECT_EQ(argumentErrorOf([] { TRGBLuminanceSource(Bytes(20), 2, 2, TBitmapFormat::Unknown); }),
+  EXPECT_EQ(test::thrownText<EArgumentException>(
+                [] { TRGBLuminanceSource(Bytes(20), 2, 2, TBitmapFormat::Unknown); }),
             kUndetermined);
-  EXPECT_EQ(argumentErrorOf([] { TRGBLuminanceSource(Bytes(3), 2, 2, TBitmapFormat::Unknown); }),
+  EXPECT_EQ(test::thrownText<EArgumentException>(
+                [] { TRGBLuminanceSource(Bytes(3), 2, 2, TBitmapFormat::Unknown); }),
             kUndetermined);
 }
 
@@ -172,7 +166,7 @@ TEST(TRGBLuminanceSource, ImpossibleSizesAreRefusedBeforeAnythingIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(argumentErrorOf(c.make), c.message);
+    EXPECT_EQ(test::thrownText<EArgumentException>(c.make), c.message);
   }
 }
 

@@ -43,7 +43,7 @@ TBitmap squarePicture(int size, std::uint8_t background, std::uint8_t square) {
 }
 
 // "Finds" a symbol when the middle of the black matrix is dark.
-std::unique_ptr<TReadResult> darkCentre(F format, TBinaryBitmap& image, TDecodeHints*) {
+std::unique_ptr<TReadResult> darkCentre(F format, TBinaryBitmap& image, const TDecodeHints*) {
   const Common::TBitMatrix* matrix = image.BlackMatrix();
   if (matrix == nullptr || !matrix->getBit(matrix->width() / 2, matrix->height() / 2)) {
     return nullptr;
@@ -54,9 +54,7 @@ std::unique_ptr<TReadResult> darkCentre(F format, TBinaryBitmap& image, TDecodeH
 TEST(TScanManager, NoFormatAndNoDictionaryTriesEveryReaderInTheDefaultOrder) {
   TScanManager manager(F::NONE, nullptr, test::fakeFactory(std::make_shared<test::ReaderLog>()));
   EXPECT_TRUE(manager.hints().empty());
-  EXPECT_EQ(manager.multiFormatReader().readerFormats(),
-            (std::vector<F>{F::CODE_128, F::UPC_A, F::UPC_E, F::EAN_13, F::EAN_8, F::CODE_93,
-                            F::ITF, F::CODE_39, F::QR_CODE, F::DATA_MATRIX}));
+  EXPECT_EQ(manager.multiFormatReader().readerFormats(), test::kDefaultReaderOrder);
 }
 
 TEST(TScanManager, FormatGoesToTheFrontOfTheFormatList) {
@@ -144,7 +142,7 @@ TEST(TScanManager, FaintPrintPassComesLast) {
     // The faint patch's corner square is lost next to the plain paper on the first pass and
     // kept on the third, where the first reader asked finds it.
     auto log = std::make_shared<test::ReaderLog>();
-    const auto cornerSquareDark = [](F format, TBinaryBitmap& image, TDecodeHints*) {
+    const auto cornerSquareDark = [](F format, TBinaryBitmap& image, const TDecodeHints*) {
       const Common::TBitMatrix* matrix = image.BlackMatrix();
       return matrix != nullptr && matrix->getBit(57, 57) ? test::resultFor(format) : nullptr;
     };
@@ -255,7 +253,7 @@ TEST(TScanManager, TinyPicturesReachTheReadersWithoutABlackMatrix) {
 
 TEST(TScanManager, ResultPointCallbackIsInstalledAndRemoved) {
   std::vector<std::string> seen;
-  const auto reportCorner = [](F format, TBinaryBitmap&, TDecodeHints* hints) {
+  const auto reportCorner = [](F format, TBinaryBitmap&, const TDecodeHints* hints) {
     if (const TResultPointCallback* callback = resultPointCallback(hints)) {
       (*callback)(TResultPointHelpers::CreateResultPoint(1.5f, 2.0f));
     }
@@ -278,7 +276,7 @@ TEST(TScanManager, ResultPointCallbackIsInstalledAndRemoved) {
 // Two managers scanning at once on two threads must see exactly what each sees alone: every
 // working buffer belongs to one manager's objects. The sanitizer build runs this too.
 TEST(TScanManager, SeparateManagersScanOnSeparateThreads) {
-  const auto digest = [](F format, TBinaryBitmap& image, TDecodeHints*) {
+  const auto digest = [](F format, TBinaryBitmap& image, const TDecodeHints*) {
     std::uint64_t sum = 0;
     Common::TBitArray row;
     for (int y = 0; y < image.Height(); ++y) {

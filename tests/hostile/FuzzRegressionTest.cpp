@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,25 @@ fs::path regressionsFolder() {
 std::vector<std::uint8_t> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The build makes one fuzzer per name of cmake/FuzzTargets.cmake: each needs a body here, and a
+// body without a name would never be fuzzed.
+TEST(FuzzTargets, BodiesMatchTheBuildsList) {
+  std::vector<std::string> listed;
+  std::string_view names = TAVOLI_FUZZ_TARGETS;
+  while (!names.empty()) {
+    const std::size_t comma = std::min(names.find(','), names.size());
+    listed.emplace_back(names.substr(0, comma));
+    names.remove_prefix(std::min(comma + 1, names.size()));
+  }
+  std::vector<std::string> bodies;
+  for (const auto& target : tavoli::fuzz::kTargets) {
+    bodies.emplace_back(target.name);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(bodies, listed);
 }
 
 TEST(FuzzTargets, ReplayEveryRecordedRegression) {

@@ -1,30 +1,22 @@
 // Hostile pictures through the real tavoli-scan process: each must end in exit 1 (nothing found)
 // or 2 (refused, with the file's name and a reason on stderr), before a hang deadline, and with
 // a peak resident size far below what the file's declared size would take. The process runs
-// under fork/exec so that a crash, a hang or a runaway allocation fails one case instead of the
-// test binary.
+// as a child (tests/support/ProcessRun.h), so a crash, a hang or a runaway allocation fails one
+// case instead of the test binary.
 //
 // Not named *Test.cpp: it is its own binary (tavoli_hostile_cli_tests), because it needs the
 // path of tavoli-scan, which only tests/hostile/CMakeLists.txt knows.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tests/support/ProcessRun.h"
 
 namespace {
 
@@ -39,69 +31,15 @@ constexpr auto kHangDeadline = std::chrono::seconds(90);
 // declare (65 000 × 65 000 × 3 bytes is 12 GB) would not fit.
 constexpr long kMaxResidentKiB = 1024L * 1024L;
 
-struct Outcome {
-  int exitCode = -1;      // -1 when the process did not exit normally
-  int signal = 0;         // the signal that ended it, 0 if none
-  bool timedOut = false;  // killed at the hang deadline
-  long maxResidentKiB = 0;
-  std::string standardError;
-};
+using Outcome = tavoli::test::ProcessRun;
 
-// Runs tavoli-scan with `args`, stdout to /dev/null and stderr to a file.
+// Runs tavoli-scan with `args` under the hang deadline.
 Outcome runScan(const std::vector<std::string>& args) {
-  const fs::path errorFile =
-      fs::temp_directory_path() / ("tavoli-hostile-" + std::to_string(::getpid()) + ".err");
-  std::vector<std::string> argv{TAVOLI_SCAN_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> rawArgv;
-  for (std::string& arg : argv) {
-    rawArgv.push_back(arg.data());
+  const Outcome outcome =
+      tavoli::test::runProcess(TAVOLI_SCAN_PATH, args, {.deadline = kHangDeadline});
+  if (!outcome.started) {
+    ADD_FAILURE() << "could not start " << TAVOLI_SCAN_PATH;
   }
-  rawArgv.push_back(nullptr);
-
-  Outcome outcome;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    const int errorFd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (devNull < 0 || errorFd < 0) {
-      ::_exit(127);
-    }
-    ::dup2(devNull, STDOUT_FILENO);
-    ::dup2(errorFd, STDERR_FILENO);
-    ::execv(rawArgv[0], rawArgv.data());
-    ::_exit(127);
-  }
-  if (child < 0) {
-    ADD_FAILURE() << "fork failed";
-    return outcome;
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
-  int status = 0;
-  rusage usage{};
-  for (;;) {
-    const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
-    if (done == child) {
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::wait4(child, &status, 0, &usage);
-      outcome.timedOut = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (WIFEXITED(status)) {
-    outcome.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    outcome.signal = WTERMSIG(status);
-  }
-  outcome.maxResidentKiB = usage.ru_maxrss;
-  std::ifstream in(errorFile);
-  outcome.standardError.assign(std::istreambuf_iterator<char>(in), {});
-  fs::remove(errorFile);
   return outcome;
 }
 

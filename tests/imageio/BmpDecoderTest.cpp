@@ -79,16 +79,6 @@ struct BmpBuilder {
   }
 };
 
-EImageLoadError decodeError(const std::vector<std::uint8_t>& bytes) {
-  try {
-    (void)decodeBmp(bytes, {});
-  } catch (const EImageLoadError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return EImageLoadError("");
-}
-
 TEST(BmpDecoder, FixturesDecodeToTheirExactPixels) {
   const auto colourOverWhite = [](int x, int y) {
     return testing::overWhiteAt(x, y, testing::colourAt(x, y));
@@ -204,7 +194,7 @@ TEST(BmpDecoder, MalformedFilesNameTheirFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeError(c.bytes).reason(), c.reason);
+    EXPECT_EQ(testing::refusalOf(decodeBmp, c.bytes), c.reason);
   }
 }
 

@@ -98,16 +98,6 @@ struct GifBuilder {
   }
 };
 
-EImageLoadError decodeError(const std::vector<std::uint8_t>& bytes) {
-  try {
-    (void)decodeGif(bytes, {});
-  } catch (const EImageLoadError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return EImageLoadError("");
-}
-
 TEST(GifDecoder, FixturesDecodeToTheirExactPixels) {
   const auto transparentBlack = [](int x, int y) {
     return testing::colourIndexAt(x, y) == 0 ? testing::kWhite : testing::colourAt(x, y);
@@ -211,7 +201,7 @@ TEST(GifDecoder, MalformedFilesNameTheirFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeError(c.bytes).reason(), c.reason);
+    EXPECT_EQ(testing::refusalOf(decodeGif, c.bytes), c.reason);
   }
 }
 

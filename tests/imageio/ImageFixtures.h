@@ -8,12 +8,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/Platform/Bitmap.h"
+#include "imageio/ImageLoader.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::imageio::testing {
 
@@ -38,6 +41,16 @@ constexpr Bgr grey(int value) {
 }
 
 constexpr Bgr kWhite = grey(255);
+
+// The reason `decode` (decodeImage or one format's decoder) gives for refusing `bytes`; a test
+// failure and "nothing thrown" when it accepts them.
+template <typename Decode>
+[[nodiscard]] std::string refusalOf(Decode decode, std::span<const std::uint8_t> bytes,
+                                    const LoadOptions& options = {}) {
+  return test::thrownText<EImageLoadError>([&] { (void)decode(bytes, options); },
+                                           &EImageLoadError::reason);
+}
+
 constexpr Bgr kBlack = grey(0);
 
 // The 8 × 6 pictures.

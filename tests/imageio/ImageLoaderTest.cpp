@@ -18,17 +18,6 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
   return {text.begin(), text.end()};
 }
 
-EImageLoadError decodeError(const std::vector<std::uint8_t>& bytes,
-                            const LoadOptions& options = {}) {
-  try {
-    (void)decodeImage(bytes, options);
-  } catch (const EImageLoadError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return EImageLoadError("");
-}
-
 void putBytes(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size,
               bool bigEndian) {
   for (int i = 0; i < size; ++i) {
@@ -119,8 +108,8 @@ TEST(ImageLoader, DecodesEveryFormatFromMemory) {
 }
 
 TEST(ImageLoader, EmptyAndUnknownDataAreRefused) {
-  EXPECT_EQ(decodeError({}).reason(), "empty file");
-  EXPECT_EQ(decodeError(bytesOf("Hello")).reason(),
+  EXPECT_EQ(testing::refusalOf(decodeImage, {}), "empty file");
+  EXPECT_EQ(testing::refusalOf(decodeImage, bytesOf("Hello")),
             "not a JPEG, PNG, GIF, BMP, PNM, TIFF, WebP or PDF picture");
 }
 
@@ -159,7 +148,7 @@ TEST(ImageLoader, DeclaredSizesBeyondTheLimitsAreRefusedBeforeDecoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    EXPECT_EQ(decodeError(c.bytes).reason(), c.reason);
+    EXPECT_EQ(testing::refusalOf(decodeImage, c.bytes), c.reason);
   }
 }
 
@@ -178,11 +167,10 @@ TEST(ImageLoader, MaxPixelsOptionIsHonoured) {
     SCOPED_TRACE(c.file);
     const std::vector<std::uint8_t> bytes = testing::readFixture(c.file);
     EXPECT_NO_THROW((void)decodeImage(bytes, {.maxPixels = c.pixels}));
-    const EImageLoadError error = decodeError(bytes, {.maxPixels = c.pixels - 1});
-    EXPECT_NE(
-        error.reason().find("exceeds the limit of " + std::to_string(c.pixels - 1) + " pixels"),
-        std::string::npos)
-        << error.reason();
+    const std::string reason = testing::refusalOf(decodeImage, bytes, {.maxPixels = c.pixels - 1});
+    EXPECT_NE(reason.find("exceeds the limit of " + std::to_string(c.pixels - 1) + " pixels"),
+              std::string::npos)
+        << reason;
   }
 }
 

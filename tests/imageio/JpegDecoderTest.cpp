@@ -30,16 +30,6 @@ std::size_t findSegment(const std::vector<std::uint8_t>& jpeg, std::uint8_t code
   return std::string::npos;
 }
 
-EImageLoadError decodeError(const std::vector<std::uint8_t>& bytes) {
-  try {
-    (void)decodeJpeg(bytes, {});
-  } catch (const EImageLoadError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return EImageLoadError("");
-}
-
 TEST(JpegDecoder, EveryVariantDecodesCloseToItsPixels) {
   struct Case {
     std::string file;
@@ -71,7 +61,7 @@ TEST(JpegDecoder, DataEndingBeforeTheEndMarkerIsTruncated) {
     for (const std::size_t cut : cuts) {
       SCOPED_TRACE(file + " cut at " + std::to_string(cut));
       const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-      EXPECT_EQ(decodeError(part).reason(), "truncated JPEG data");
+      EXPECT_EQ(testing::refusalOf(decodeJpeg, part), "truncated JPEG data");
     }
   }
 }
@@ -81,7 +71,8 @@ TEST(JpegDecoder, CorruptHeaderReportsLibjpegsMessage) {
   const std::size_t frame = findSegment(bytes, 0xC0);
   ASSERT_NE(frame, std::string::npos);
   bytes[frame + 4] = 7;  // sample precision
-  EXPECT_EQ(decodeError(bytes).reason(), "invalid JPEG data: Unsupported JPEG data precision 7");
+  EXPECT_EQ(testing::refusalOf(decodeJpeg, bytes),
+            "invalid JPEG data: Unsupported JPEG data precision 7");
 }
 
 TEST(JpegDecoder, EndlessProgressiveScansAreRefused) {
@@ -101,7 +92,7 @@ TEST(JpegDecoder, EndlessProgressiveScansAreRefused) {
                  original.begin() + static_cast<long>(scanEnd));
   }
   bytes.insert(bytes.end(), original.begin() + static_cast<long>(scanEnd), original.end());
-  EXPECT_EQ(decodeError(bytes).reason(), "invalid JPEG data: more than 500 scans");
+  EXPECT_EQ(testing::refusalOf(decodeJpeg, bytes), "invalid JPEG data: more than 500 scans");
 }
 
 }  // namespace

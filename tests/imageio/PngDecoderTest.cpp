@@ -61,24 +61,14 @@ TEST(PngDecoder, DataEndingBeforeThePixelsIsTruncated) {
   for (const std::size_t cut : cuts) {
     SCOPED_TRACE(cut);
     const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    try {
-      (void)decodePng(part, {});
-      ADD_FAILURE() << "no error";
-    } catch (const EImageLoadError& error) {
-      EXPECT_EQ(error.reason(), "truncated PNG data");
-    }
+    EXPECT_EQ(testing::refusalOf(decodePng, part), "truncated PNG data");
   }
 }
 
 TEST(PngDecoder, CorruptDataReportsLibpngsMessage) {
   std::vector<std::uint8_t> bytes = testing::readFixture("png-rgb8.png");
   bytes[24] = 7;  // a bit depth PNG does not have; IHDR's CRC no longer matches
-  try {
-    (void)decodePng(bytes, {});
-    FAIL() << "no error";
-  } catch (const EImageLoadError& error) {
-    EXPECT_EQ(error.reason(), "invalid PNG data: IHDR: CRC error");
-  }
+  EXPECT_EQ(testing::refusalOf(decodePng, bytes), "invalid PNG data: IHDR: CRC error");
 }
 
 TEST(PngDecoder, FileTooShortForItsDeclaredPixelsIsRefusedBeforeDecoding) {
@@ -87,12 +77,7 @@ TEST(PngDecoder, FileTooShortForItsDeclaredPixelsIsRefusedBeforeDecoding) {
   std::vector<std::uint8_t> bytes = testing::readFixture("png-grey8.png");
   const std::uint8_t size[] = {0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10};
   std::copy(std::begin(size), std::end(size), bytes.begin() + 16);
-  try {
-    (void)decodePng(bytes, {});
-    FAIL() << "no error";
-  } catch (const EImageLoadError& error) {
-    EXPECT_EQ(error.reason(), "truncated PNG data");
-  }
+  EXPECT_EQ(testing::refusalOf(decodePng, bytes), "truncated PNG data");
 }
 
 }  // namespace

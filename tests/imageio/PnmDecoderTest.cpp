@@ -19,16 +19,6 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
   return {text.begin(), text.end()};
 }
 
-EImageLoadError decodeError(const std::vector<std::uint8_t>& bytes) {
-  try {
-    (void)decodePnm(bytes, {});
-  } catch (const EImageLoadError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return EImageLoadError("");
-}
-
 TEST(PnmDecoder, EveryKindDecodesToItsExactPixels) {
   // Plain grey with maxval 15 holds (x + 2y) mod 16, which scales by 17.
   const auto maxval15 = [](int x, int y) {
@@ -92,7 +82,7 @@ TEST(PnmDecoder, MalformedFilesNameTheirFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeError(bytesOf(c.text)).reason(), c.reason);
+    EXPECT_EQ(testing::refusalOf(decodePnm, bytesOf(c.text)), c.reason);
   }
 }
 

@@ -13,6 +13,14 @@
 
 namespace tavoli::test {
 
+// The order a scan asks the catalogue readers in when no format is asked for: the cheap linear
+// scans first. Written out here, not taken from the engine, so that the tests notice a change.
+inline const std::vector<TBarcodeFormat> kDefaultReaderOrder{
+    TBarcodeFormat::CODE_128,   TBarcodeFormat::UPC_A,   TBarcodeFormat::UPC_E,
+    TBarcodeFormat::EAN_13,     TBarcodeFormat::EAN_8,   TBarcodeFormat::CODE_93,
+    TBarcodeFormat::ITF,        TBarcodeFormat::CODE_39, TBarcodeFormat::QR_CODE,
+    TBarcodeFormat::DATA_MATRIX};
+
 // Records "reset FORMAT" and "decode FORMAT" in call order.
 struct ReaderLog {
   std::vector<std::string> calls;
@@ -20,8 +28,8 @@ struct ReaderLog {
 
 class FakeReader final : public IReader {
  public:
-  using Decide =
-      std::function<std::unique_ptr<TReadResult>(TBarcodeFormat, TBinaryBitmap&, TDecodeHints*)>;
+  using Decide = std::function<std::unique_ptr<TReadResult>(TBarcodeFormat, TBinaryBitmap&,
+                                                            const TDecodeHints*)>;
 
   FakeReader(TBarcodeFormat format, std::shared_ptr<ReaderLog> log, Decide decide)
       : FFormat(format), FLog(std::move(log)), FDecide(std::move(decide)) {}
@@ -30,7 +38,7 @@ class FakeReader final : public IReader {
     return decode(image, nullptr);
   }
 
-  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, TDecodeHints* hints) override {
+  std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const TDecodeHints* hints) override {
     FLog->calls.push_back("decode " + std::string(barcodeFormatName(FFormat)));
     return FDecide ? FDecide(FFormat, image, hints) : nullptr;
   }

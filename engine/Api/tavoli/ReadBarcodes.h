@@ -17,9 +17,10 @@ namespace tavoli {
 // its joined message, after its parts.
 //
 // A picture that holds nothing readable, is empty, or is larger than options.maxPixels gives an
-// empty vector; a damaged or hostile picture never throws. Throws std::bad_alloc when memory
-// runs out, and std::invalid_argument for options no read can honour (a character set iconv
-// does not know). Separate calls may run on separate threads at once.
+// empty vector; a damaged or hostile picture never throws. Exactly two exceptions escape:
+// std::bad_alloc when memory runs out, and std::invalid_argument "Unknown character set: NAME"
+// for a character set iconv does not know (checked before the picture is looked at). Separate
+// calls may run on separate threads at once.
 [[nodiscard]] TAVOLI_EXPORT std::vector<Barcode> readBarcodes(const ImageView& image,
                                                               const ReaderOptions& options = {});
 

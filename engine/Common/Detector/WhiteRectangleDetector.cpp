@@ -68,7 +68,7 @@ TWhiteRectangleDetector::TWhiteRectangleDetector(const TBitMatrix& picture, int 
   downInit = y + halfsize;
 }
 
-std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
+std::optional<TWhiteRectangleDetector::TBox> TWhiteRectangleDetector::growBox() const {
   int left = leftInit;
   int right = rightInit;
   int up = upInit;
@@ -106,25 +106,25 @@ std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
         right, 1, darkSeenRight, [&](int column) { return hasDarkPixel(up, down, column, false); },
         [&](int column) { return column < limitRight; });
     if (right >= limitRight) {
-      return {};
+      return std::nullopt;
     }
     found |= push(
         down, 1, darkSeenBottom, [&](int row) { return hasDarkPixel(left, right, row, true); },
         [&](int row) { return row < limitBottom; });
     if (down >= limitBottom) {
-      return {};
+      return std::nullopt;
     }
     found |= push(
         left, -1, darkSeenLeft, [&](int column) { return hasDarkPixel(up, down, column, false); },
         [&](int column) { return column >= limitLeft; });
     if (left < limitLeft) {
-      return {};
+      return std::nullopt;
     }
     found |= push(
         up, -1, darkSeenTop, [&](int row) { return hasDarkPixel(left, right, row, true); },
         [&](int row) { return row >= limitTop; });
     if (up < limitTop) {
-      return {};
+      return std::nullopt;
     }
     if (found) {
       grownAtAll = true;
@@ -132,39 +132,43 @@ std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
   }
   // The box reached no edge, but it never met anything dark either.
   if (!grownAtAll) {
+    return std::nullopt;
+  }
+  return TBox{left, right, up, down};
+}
+
+std::vector<IResultPointPtr> TWhiteRectangleDetector::detect() const {
+  const std::optional<TBox> box = growBox();
+  if (!box) {
     return {};
   }
-
-  const int maxSize = right - left;
-  const auto fl = [](int value) {
-    return static_cast<float>(value);
+  const int maxSize = box->right - box->left;
+  // A corner's point: the first dark pixel on a segment cutting the box's corner off, the
+  // segment moved inwards one pixel at a time.
+  const auto cornerPoint = [&](int cornerX, int cornerY, int inwardX, int inwardY) {
+    const auto fl = [](int value) {
+      return static_cast<float>(value);
+    };
+    IResultPointPtr point;
+    for (int i = 1; point == nullptr && i < maxSize; ++i) {
+      point = firstDarkOnSegment(fl(cornerX), fl(cornerY + inwardY * i), fl(cornerX + inwardX * i),
+                                 fl(cornerY));
+    }
+    return point;
   };
-
-  IResultPointPtr z;
-  for (int i = 1; z == nullptr && i < maxSize; ++i) {
-    z = firstDarkOnSegment(fl(left), fl(down - i), fl(left + i), fl(down));
-  }
+  const IResultPointPtr z = cornerPoint(box->left, box->down, 1, -1);
   if (z == nullptr) {
     return {};
   }
-  IResultPointPtr t;
-  for (int i = 1; t == nullptr && i < maxSize; ++i) {
-    t = firstDarkOnSegment(fl(left), fl(up + i), fl(left + i), fl(up));
-  }
+  const IResultPointPtr t = cornerPoint(box->left, box->up, 1, 1);
   if (t == nullptr) {
     return {};
   }
-  IResultPointPtr x;
-  for (int i = 1; x == nullptr && i < maxSize; ++i) {
-    x = firstDarkOnSegment(fl(right), fl(up + i), fl(right - i), fl(up));
-  }
+  const IResultPointPtr x = cornerPoint(box->right, box->up, -1, 1);
   if (x == nullptr) {
     return {};
   }
-  IResultPointPtr y;
-  for (int i = 1; y == nullptr && i < maxSize; ++i) {
-    y = firstDarkOnSegment(fl(right), fl(down - i), fl(right - i), fl(down));
-  }
+  const IResultPointPtr y = cornerPoint(box->right, box->down, -1, -1);
   if (y == nullptr) {
     return {};
   }

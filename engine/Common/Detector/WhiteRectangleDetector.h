@@ -46,6 +46,17 @@ class TWhiteRectangleDetector final {
   [[nodiscard]] std::vector<IResultPointPtr> detect() const;
 
  private:
+  // The light box around the start: columns left … right, rows up … down.
+  struct TBox {
+    int left;
+    int right;
+    int up;
+    int down;
+  };
+
+  // Grows the start box side by side until each side has crossed dark and come to rest on a
+  // light line; nullopt when a side reaches the picture's edge or nothing dark was ever met.
+  [[nodiscard]] std::optional<TBox> growBox() const;
   TWhiteRectangleDetector(const TBitMatrix& picture, int initSize, int x, int y) noexcept;
 
   [[nodiscard]] bool hasDarkPixel(int a, int b, int fixed, bool horizontal) const noexcept;

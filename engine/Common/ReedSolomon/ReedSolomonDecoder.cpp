@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,38 +87,44 @@ int evaluate(const TGenericGF& field, const TPolyBuffer& poly, int a) {
   return value;
 }
 
-}  // namespace
+// The working memory of one block: nine polynomials of twoS + 1 coefficients, so that a block
+// costs a fixed number of allocations however many errors it holds. All remainders of the
+// Euclidean run have degree at most twoS and so has every t (deg t_i = twoS − deg r_(i−1)), so
+// six buffers hold the whole run; three more take the locations, the magnitudes and the terms
+// of the root search (at most deg σ + 1 <= twoS + 1 of each).
+class TWorkspace {
+ public:
+  explicit TWorkspace(int twoS) : FCapacity(twoS + 1), FCoefficients(9 * index(twoS + 1), 0) {}
 
-bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
-  const TGenericGF& field = *Ffield;
-  const int fieldSize = field.size();
-  if (twoS < 0 || twoS + field.GeneratorBase() > fieldSize ||
-      std::any_of(received.begin(), received.end(),
-                  [fieldSize](int c) { return c < 0 || c >= fieldSize; })) {
-    return false;
-  }
+  [[nodiscard]] int capacity() const noexcept { return FCapacity; }
 
-  std::vector<int> syndromes(index(twoS));
-  if (computeSyndromes(field, received, syndromes)) {
-    return true;
-  }
+  [[nodiscard]] int* buffer(int n) noexcept { return FCoefficients.data() + n * FCapacity; }
 
-  // The key equation σ(x)·S(x) ≡ ω(x) mod x^twoS, solved by the extended Euclidean algorithm
-  // on x^twoS and S(x), stopped as soon as the remainder's degree drops below twoS div 2. All
-  // remainders have degree at most twoS and so has every t (deg t_i = twoS − deg r_(i−1)), so
-  // six buffers of twoS + 1 coefficients hold the whole run; three more take the locations,
-  // the magnitudes and the terms of the root search (at most deg σ + 1 <= twoS + 1 of each).
-  const int capacity = twoS + 1;
-  std::vector<int> work(9 * index(capacity), 0);
-  const auto buffer = [&work, capacity](int n) {
-    return work.data() + n * capacity;
-  };
-  TPolyBuffer rLastLast{buffer(0), 0};
-  TPolyBuffer rLast{buffer(1), twoS};
-  TPolyBuffer r{buffer(2), 0};
-  TPolyBuffer tLastLast{buffer(3), 0};
-  TPolyBuffer tLast{buffer(4), 0};
-  TPolyBuffer t{buffer(5), 0};
+ private:
+  int FCapacity;
+  std::vector<int> FCoefficients;
+};
+
+// The error locator σ and evaluator ω of the key equation σ(x)·S(x) ≡ ω(x) mod x^twoS, both
+// scaled so that σ(0) = 1; they live in the workspace.
+struct TKeyEquation {
+  TPolyBuffer sigma;
+  TPolyBuffer omega;
+};
+
+// Solves the key equation by the extended Euclidean algorithm on x^twoS and S(x), stopped as
+// soon as the remainder's degree drops below twoS div 2. nullopt when the run breaks down (a
+// zero remainder, a quotient that does not reduce, σ(0) = 0): more errors than the code locates.
+std::optional<TKeyEquation> solveKeyEquation(const TGenericGF& field,
+                                             std::span<const int> syndromes, int twoS,
+                                             TWorkspace& work) {
+  const int capacity = work.capacity();
+  TPolyBuffer rLastLast{work.buffer(0), 0};
+  TPolyBuffer rLast{work.buffer(1), twoS};
+  TPolyBuffer r{work.buffer(2), 0};
+  TPolyBuffer tLastLast{work.buffer(3), 0};
+  TPolyBuffer tLast{work.buffer(4), 0};
+  TPolyBuffer t{work.buffer(5), 0};
   rLast.coefficients[twoS] = 1;
   std::copy(syndromes.begin(), syndromes.end(), r.coefficients);
   r.degree = twoS > 0 ? twoS - 1 : 0;
@@ -131,7 +138,7 @@ bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
     std::swap(tLastLast, tLast);
     std::swap(tLast, t);
     if (rLast.isZero()) {
-      return false;
+      return std::nullopt;
     }
     r.assign(rLastLast, capacity);
     // t = q·tLast + tLastLast, accumulated one term of the quotient q at a time.
@@ -154,95 +161,90 @@ bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
     t.degree = twoS;
     t.normalize();
     if (r.degree >= rLast.degree) {
-      return false;
+      return std::nullopt;
     }
   }
 
   const int sigmaTildeAtZero = t.coefficients[0];
   if (sigmaTildeAtZero == 0) {
-    return false;
+    return std::nullopt;
   }
   const int inverse = field.inverse(sigmaTildeAtZero);
-  TPolyBuffer& sigma = t;
-  TPolyBuffer& omega = r;
-  for (int k = 0; k <= sigma.degree; ++k) {
-    sigma.coefficients[k] = field.multiply(sigma.coefficients[k], inverse);
+  for (int k = 0; k <= t.degree; ++k) {
+    t.coefficients[k] = field.multiply(t.coefficients[k], inverse);
   }
-  for (int k = 0; k <= omega.degree; ++k) {
-    omega.coefficients[k] = field.multiply(omega.coefficients[k], inverse);
+  for (int k = 0; k <= r.degree; ++k) {
+    r.coefficients[k] = field.multiply(r.coefficients[k], inverse);
   }
+  return TKeyEquation{t, r};
+}
 
-  // Error locations X_i: the inverses of the roots of σ, found by trying every non-zero field
-  // element (Chien search); a locator of degree 1, 1 + σ1·x, has its location σ1 directly.
-  // Fewer roots than the degree of σ mean errors the code cannot locate.
+// Error locations X_i: the inverses of the roots of σ, found by trying every non-zero field
+// element (Chien search) into `locations`; a locator of degree 1, 1 + σ1·x, has its location
+// σ1 directly. Returns how many were found, at most deg σ; fewer than the degree of σ mean
+// errors the code cannot locate. `terms` holds deg σ + 1 values of scratch.
+int findErrorLocations(const TGenericGF& field, const TPolyBuffer& sigma, int* locations,
+                       int* terms) {
   const int numErrors = sigma.degree;
-  int* const locations = buffer(6);
-  int found = 0;
   if (numErrors == 1) {
-    locations[found++] = sigma.coefficients[1];
-  } else {
-    // Every non-zero element is some α^k. With terms[m] = σ_m·α^(k·m), σ(α^k) is the sum of
-    // the terms, and the next element's terms are terms[m]·α^m: independent products instead
-    // of one Horner chain per element. The roots are the same in any order of search.
-    int* const terms = buffer(8);
-    std::copy(sigma.coefficients, sigma.coefficients + numErrors + 1, terms);
-    const int order = fieldSize - 1;
-    for (int k = 0; k < order && found < numErrors; ++k) {
-      int sum = 0;
-      for (int m = 0; m <= numErrors; ++m) {
-        sum = TGenericGF::addOrSubtract(sum, terms[m]);
-      }
-      if (sum == 0) {
-        // The inverse of α^k is α^(order − k), and α^order = α^0.
-        locations[found++] = field.exp(order - k);
-      }
-      for (int m = 1; m <= numErrors; ++m) {
-        terms[m] = multiplyByAlphaPower(field, terms[m], m == order ? 0 : m);
-      }
+    locations[0] = sigma.coefficients[1];
+    return 1;
+  }
+  // Every non-zero element is some α^k. With terms[m] = σ_m·α^(k·m), σ(α^k) is the sum of
+  // the terms, and the next element's terms are terms[m]·α^m: independent products instead
+  // of one Horner chain per element. The roots are the same in any order of search.
+  std::copy(sigma.coefficients, sigma.coefficients + numErrors + 1, terms);
+  const int order = field.size() - 1;
+  int found = 0;
+  for (int k = 0; k < order && found < numErrors; ++k) {
+    int sum = 0;
+    for (int m = 0; m <= numErrors; ++m) {
+      sum = TGenericGF::addOrSubtract(sum, terms[m]);
+    }
+    if (sum == 0) {
+      // The inverse of α^k is α^(order − k), and α^order = α^0.
+      locations[found++] = field.exp(order - k);
+    }
+    for (int m = 1; m <= numErrors; ++m) {
+      terms[m] = multiplyByAlphaPower(field, terms[m], m == order ? 0 : m);
     }
   }
-  if (found < numErrors) {
-    return false;
-  }
+  return found;
+}
 
-  // Forney: e_i = X_i^(−b) · ω(X_i^−1) / ∏_(j≠i) (1 − X_j·X_i^−1). The locations are distinct,
-  // so no factor of the denominator is zero.
-  int* const magnitudes = buffer(7);
-  for (int i = 0; i < found; ++i) {
+// Forney: e_i = X_i^(−b) · ω(X_i^−1) / ∏_(j≠i) (1 − X_j·X_i^−1) into `magnitudes`. The
+// locations are distinct, so no factor of the denominator is zero.
+void errorMagnitudes(const TGenericGF& field, const TPolyBuffer& omega,
+                     std::span<const int> locations, int* magnitudes) {
+  for (std::size_t i = 0; i < locations.size(); ++i) {
     const int xiInverse = field.inverse(locations[i]);
     int denominator = 1;
-    for (int j = 0; j < found; ++j) {
+    for (std::size_t j = 0; j < locations.size(); ++j) {
       if (i != j) {
         denominator = field.multiply(
             denominator, TGenericGF::addOrSubtract(1, field.multiply(locations[j], xiInverse)));
       }
     }
-    magnitudes[i] = field.multiply(evaluate(field, omega, xiInverse), field.inverse(denominator));
+    int magnitude = field.multiply(evaluate(field, omega, xiInverse), field.inverse(denominator));
     if (field.GeneratorBase() != 0) {
-      magnitudes[i] = field.multiply(magnitudes[i], xiInverse);
+      magnitude = field.multiply(magnitude, xiInverse);
     }
+    magnitudes[i] = magnitude;
   }
+}
 
-  // Degrees of the error positions; a position before the start of the block fails.
-  const std::ptrdiff_t length = std::ssize(received);
-  int* const degrees = locations;  // converted in place: X_i = α^(d_i)
-  for (int i = 0; i < found; ++i) {
-    degrees[i] = field.log(locations[i]);
-    if (degrees[i] > length - 1) {
-      return false;
-    }
-  }
-
-  // The steps above can "succeed" on a block with more errors than the code corrects (most
-  // plainly when S(x) already has degree below twoS div 2 and no step runs at all), so the
-  // corrections are only applied when they make the block a codeword. The syndromes of the
-  // corrected block follow from those of the received one, syndromes being linear:
-  // S'_j = S_j + Σ_i e_i·(α^(j+b))^(d_i) for an error e_i at degree d_i.
-  const int order = fieldSize - 1;
-  for (int j = 0; j < twoS; ++j) {
-    const int exponent = j + field.GeneratorBase();
-    int syndrome = syndromes[index(j)];
-    for (int i = 0; i < found; ++i) {
+// Whether the corrections make the block a codeword. The steps before can "succeed" on a block
+// with more errors than the code corrects (most plainly when S(x) already has degree below
+// twoS div 2 and no step runs at all), so the corrections are only applied when they pass.
+// The syndromes of the corrected block follow from those of the received one, syndromes being
+// linear: S'_j = S_j + Σ_i e_i·(α^(j+b))^(d_i) for an error e_i at degree d_i.
+bool correctsToCodeword(const TGenericGF& field, std::span<const int> syndromes,
+                        std::span<const int> degrees, const int* magnitudes) {
+  const int order = field.size() - 1;
+  for (std::size_t j = 0; j < syndromes.size(); ++j) {
+    const int exponent = static_cast<int>(j) + field.GeneratorBase();
+    int syndrome = syndromes[j];
+    for (std::size_t i = 0; i < degrees.size(); ++i) {
       const int power =
           field.exp(static_cast<int>(static_cast<std::int64_t>(exponent) * degrees[i] % order));
       syndrome = TGenericGF::addOrSubtract(syndrome, field.multiply(magnitudes[i], power));
@@ -251,8 +253,53 @@ bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
+  const TGenericGF& field = *Ffield;
+  const int fieldSize = field.size();
+  if (twoS < 0 || twoS + field.GeneratorBase() > fieldSize ||
+      std::any_of(received.begin(), received.end(),
+                  [fieldSize](int c) { return c < 0 || c >= fieldSize; })) {
+    return false;
+  }
+
+  std::vector<int> syndromes(index(twoS));
+  if (computeSyndromes(field, received, syndromes)) {
+    return true;
+  }
+
+  TWorkspace work(twoS);
+  const std::optional<TKeyEquation> key = solveKeyEquation(field, syndromes, twoS, work);
+  if (!key) {
+    return false;
+  }
+  int* const locations = work.buffer(6);
+  const int found = findErrorLocations(field, key->sigma, locations, work.buffer(8));
+  if (found < key->sigma.degree) {
+    return false;
+  }
+  const std::span<const int> located(locations, index(found));
+  int* const magnitudes = work.buffer(7);
+  errorMagnitudes(field, key->omega, located, magnitudes);
+
+  // Degrees of the error positions (X_i = α^(d_i), converted in place); a position before the
+  // start of the block fails.
+  const std::ptrdiff_t length = std::ssize(received);
   for (int i = 0; i < found; ++i) {
-    received[static_cast<std::size_t>(length - 1 - degrees[i])] ^= magnitudes[i];
+    locations[i] = field.log(locations[i]);
+    if (locations[i] > length - 1) {
+      return false;
+    }
+  }
+  if (!correctsToCodeword(field, syndromes, located, magnitudes)) {
+    return false;
+  }
+  for (int i = 0; i < found; ++i) {
+    received[static_cast<std::size_t>(length - 1 - locations[i])] ^= magnitudes[i];
   }
   return true;
 }

@@ -50,20 +50,12 @@ std::optional<std::array<float, 2>> searchNear(const Common::TBitMatrix& image, 
   return std::array<float, 2>{pattern->x(), pattern->y()};
 }
 
-}  // namespace
-
-std::optional<Common::TBitMatrix> sampleAlignmentGrid(const Common::TBitMatrix& image,
-                                                      const Common::TPerspectiveTransform& corners,
-                                                      int dimension, float moduleSize) {
-  const TVersion* version = TVersion::getProvisionalVersionForDimension(dimension);
-  if (version == nullptr || !(moduleSize >= 1.0f)) {
-    return std::nullopt;
-  }
-  const std::span<const int> centres = version->alignmentPatternCenters();
+// Where each alignment pattern of the n × n grid (centres in modules) lies in the picture, row
+// after row: found near where the corner map and its found neighbours put it, or that guess.
+std::vector<TAnchor> locateAnchors(const Common::TBitMatrix& image,
+                                   const Common::TPerspectiveTransform& corners,
+                                   std::span<const int> centres, float moduleSize) {
   const std::size_t n = centres.size();
-  if (n < 3) {
-    return std::nullopt;
-  }
   std::vector<TAnchor> anchors(n * n);
   const auto at = [&](std::size_t i, std::size_t j) -> TAnchor& {
     return anchors[j * n + i];
@@ -116,6 +108,15 @@ std::optional<Common::TBitMatrix> sampleAlignmentGrid(const Common::TBitMatrix& 
     }
   }
 
+  return anchors;
+}
+
+// The modules sampled cell by cell, each cell between four neighbouring anchors mapped through
+// its own perspective; nullopt when a module falls off the picture.
+std::optional<Common::TBitMatrix> sampleCells(const Common::TBitMatrix& image,
+                                              std::span<const TAnchor> anchors,
+                                              std::span<const int> centres, int dimension) {
+  const std::size_t n = centres.size();
   Common::TBitMatrix bits(dimension);
   std::vector<float> points(2 * static_cast<std::size_t>(dimension));
   for (std::size_t cj = 0; cj + 1 < n; ++cj) {
@@ -124,10 +125,10 @@ std::optional<Common::TBitMatrix> sampleAlignmentGrid(const Common::TBitMatrix& 
     for (std::size_t ci = 0; ci + 1 < n; ++ci) {
       const int x0 = ci == 0 ? 0 : centres[ci];
       const int x1 = ci + 2 == n ? dimension : centres[ci + 1];
-      const TAnchor& a = at(ci, cj);
-      const TAnchor& b = at(ci + 1, cj);
-      const TAnchor& c = at(ci + 1, cj + 1);
-      const TAnchor& d = at(ci, cj + 1);
+      const TAnchor& a = anchors[cj * n + ci];
+      const TAnchor& b = anchors[cj * n + ci + 1];
+      const TAnchor& c = anchors[(cj + 1) * n + ci + 1];
+      const TAnchor& d = anchors[(cj + 1) * n + ci];
       const float u0 = static_cast<float>(centres[ci]) + 0.5f;
       const float u1 = static_cast<float>(centres[ci + 1]) + 0.5f;
       const float v0 = static_cast<float>(centres[cj]) + 0.5f;
@@ -161,6 +162,23 @@ std::optional<Common::TBitMatrix> sampleAlignmentGrid(const Common::TBitMatrix& 
     }
   }
   return bits;
+}
+
+}  // namespace
+
+std::optional<Common::TBitMatrix> sampleAlignmentGrid(const Common::TBitMatrix& image,
+                                                      const Common::TPerspectiveTransform& corners,
+                                                      int dimension, float moduleSize) {
+  const TVersion* version = TVersion::getProvisionalVersionForDimension(dimension);
+  if (version == nullptr || !(moduleSize >= 1.0f)) {
+    return std::nullopt;
+  }
+  const std::span<const int> centres = version->alignmentPatternCenters();
+  if (centres.size() < 3) {
+    return std::nullopt;
+  }
+  const std::vector<TAnchor> anchors = locateAnchors(image, corners, centres, moduleSize);
+  return sampleCells(image, anchors, centres, dimension);
 }
 
 }  // namespace tavoli::QrCode::Internal

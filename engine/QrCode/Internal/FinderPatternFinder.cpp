@@ -1,6 +1,7 @@
 #include "engine/QrCode/Internal/FinderPatternFinder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -193,122 +194,79 @@ TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateC
   return FCrossCheckStateCount;
 }
 
-float TFinderPatternFinder::verifyVertical(int startI, int centerJ, int maxCount,
-                                           int originalStateCountTotal) {
-  const int maxI = FImage->height();
-  if (FForeshortened) {
+float TFinderPatternFinder::crossCheck(int startX, int startY, int dx, int dy, int maxCount,
+                                       int originalStateCountTotal, int toleranceFifths) {
+  assert(dx * dx + dy * dy == 1 && dx >= 0 && dy >= 0);
+  const bool vertical = dy != 0;
+  // The coordinate along the walk and the one it keeps.
+  const int start = dx * startX + dy * startY;
+  const int across = dy * startX + dx * startY;
+  const int end = vertical ? FImage->height() : FImage->width();
+  // A foreshortened pattern may be three times as tall as it is wide.
+  const bool foreshortened = vertical && FForeshortened;
+  if (foreshortened) {
     maxCount *= 3;
   }
+  const auto darkAt = [&](int along) {
+    return vertical ? dark(across, along) : dark(along, across);
+  };
   TStateCount& stateCount = clearedCrossCheckStateCount();
-  int i = startI;
-  while (i >= 0 && dark(centerJ, i)) {
+  int k = start;
+  while (k >= 0 && darkAt(k)) {
     ++stateCount[2];
-    --i;
+    --k;
   }
-  if (i < 0) {
+  if (k < 0) {
     return -1.0f;
   }
-  while (i >= 0 && !dark(centerJ, i) && stateCount[1] <= maxCount) {
+  while (k >= 0 && !darkAt(k) && stateCount[1] <= maxCount) {
     ++stateCount[1];
-    --i;
+    --k;
   }
-  if (i < 0 || stateCount[1] > maxCount) {
+  if (k < 0 || stateCount[1] > maxCount) {
     return -1.0f;
   }
-  while (i >= 0 && dark(centerJ, i) && stateCount[0] <= maxCount) {
+  while (k >= 0 && darkAt(k) && stateCount[0] <= maxCount) {
     ++stateCount[0];
-    --i;
+    --k;
   }
   if (stateCount[0] > maxCount) {
     return -1.0f;
   }
-  i = startI + 1;
-  while (i < maxI && dark(centerJ, i)) {
+  k = start + 1;
+  while (k < end && darkAt(k)) {
     ++stateCount[2];
-    ++i;
+    ++k;
   }
-  if (i == maxI) {
+  if (k == end) {
     return -1.0f;
   }
-  while (i < maxI && !dark(centerJ, i) && stateCount[3] < maxCount) {
+  while (k < end && !darkAt(k) && stateCount[3] < maxCount) {
     ++stateCount[3];
-    ++i;
+    ++k;
   }
-  if (i == maxI || stateCount[3] >= maxCount) {
+  if (k == end || stateCount[3] >= maxCount) {
     return -1.0f;
   }
-  while (i < maxI && dark(centerJ, i) && stateCount[4] < maxCount) {
+  while (k < end && darkAt(k) && stateCount[4] < maxCount) {
     ++stateCount[4];
-    ++i;
+    ++k;
   }
   if (stateCount[4] >= maxCount) {
     return -1.0f;
   }
-  // A vertical run far longer or shorter than the row's is not the same pattern.
+  // A run far longer or shorter than the row's is not the same pattern.
   const int stateCountTotal = sum(stateCount);
-  if (FForeshortened ? 3 * stateCountTotal < originalStateCountTotal ||
-                           stateCountTotal > 3 * originalStateCountTotal
-                     : 5 * std::abs(stateCountTotal - originalStateCountTotal) >=
-                           2 * originalStateCountTotal) {
+  if (foreshortened ? 3 * stateCountTotal < originalStateCountTotal ||
+                          stateCountTotal > 3 * originalStateCountTotal
+                    : 5 * std::abs(stateCountTotal - originalStateCountTotal) >=
+                          toleranceFifths * originalStateCountTotal) {
     return -1.0f;
   }
-  FVerticalTotal = stateCountTotal;
-  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, i) : -1.0f;
-}
-
-float TFinderPatternFinder::verifyHorizontal(int startJ, int centerI, int maxCount,
-                                             int originalStateCountTotal) {
-  const int maxJ = FImage->width();
-  TStateCount& stateCount = clearedCrossCheckStateCount();
-  int j = startJ;
-  while (j >= 0 && dark(j, centerI)) {
-    ++stateCount[2];
-    --j;
+  if (vertical) {
+    FVerticalTotal = stateCountTotal;
   }
-  if (j < 0) {
-    return -1.0f;
-  }
-  while (j >= 0 && !dark(j, centerI) && stateCount[1] <= maxCount) {
-    ++stateCount[1];
-    --j;
-  }
-  if (j < 0 || stateCount[1] > maxCount) {
-    return -1.0f;
-  }
-  while (j >= 0 && dark(j, centerI) && stateCount[0] <= maxCount) {
-    ++stateCount[0];
-    --j;
-  }
-  if (stateCount[0] > maxCount) {
-    return -1.0f;
-  }
-  j = startJ + 1;
-  while (j < maxJ && dark(j, centerI)) {
-    ++stateCount[2];
-    ++j;
-  }
-  if (j == maxJ) {
-    return -1.0f;
-  }
-  while (j < maxJ && !dark(j, centerI) && stateCount[3] < maxCount) {
-    ++stateCount[3];
-    ++j;
-  }
-  if (j == maxJ || stateCount[3] >= maxCount) {
-    return -1.0f;
-  }
-  while (j < maxJ && dark(j, centerI) && stateCount[4] < maxCount) {
-    ++stateCount[4];
-    ++j;
-  }
-  if (stateCount[4] >= maxCount) {
-    return -1.0f;
-  }
-  const int stateCountTotal = sum(stateCount);
-  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) {
-    return -1.0f;
-  }
-  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, j) : -1.0f;
+  return fitsRatio(stateCount) ? centerFromRunEnd(stateCount, k) : -1.0f;
 }
 
 bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount,
@@ -379,12 +337,14 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
   if (!column || centerJ == -1.0f) {
     return false;
   }
-  const float centerI = verifyVertical(i, *column, maxCount, stateCountTotal);
+  // The column may differ from the row by 40 %, the second row (through the centre found) by
+  // only 20 %: the column crosses the pattern where the row detector saw it, perhaps off centre.
+  const float centerI = crossCheck(*column, i, 0, 1, maxCount, stateCountTotal, 2);
   const std::optional<int> row = floorToInt(centerI);
   if (centerI == -1.0f || !row) {
     return false;
   }
-  centerJ = verifyHorizontal(*column, *row, maxCount, stateCountTotal);
+  centerJ = crossCheck(*column, *row, 1, 0, maxCount, stateCountTotal, 1);
   const std::optional<int> confirmedColumn = floorToInt(centerJ);
   if (centerJ == -1.0f || !confirmedColumn) {
     return false;

@@ -64,10 +64,13 @@ class TFinderPatternFinder final {
   [[nodiscard]] bool fitsRatio(const TStateCount& stateCount) const noexcept;
   [[nodiscard]] static float centerFromRunEnd(const TStateCount& stateCount, int end) noexcept;
   TStateCount& clearedCrossCheckStateCount() noexcept;
-  [[nodiscard]] float verifyVertical(int startI, int centerJ, int maxCount,
-                                     int originalStateCountTotal);
-  [[nodiscard]] float verifyHorizontal(int startJ, int centerI, int maxCount,
-                                       int originalStateCountTotal);
+  // Counts the dark-light-dark-light-dark runs through (startX, startY) along (dx, dy), one of
+  // (1, 0) and (0, 1), each run held below maxCount (three times that along a column of a
+  // foreshortened search). Returns the pattern's centre along that axis, or -1 when the runs do
+  // not fit the finder ratio or their total differs from originalStateCountTotal by
+  // toleranceFifths fifths of it or more. A column's accepted total goes to FVerticalTotal.
+  [[nodiscard]] float crossCheck(int startX, int startY, int dx, int dy, int maxCount,
+                                 int originalStateCountTotal, int toleranceFifths);
   [[nodiscard]] bool verifyDiagonal(int startI, int centerJ, int maxCount,
                                     int originalStateCountTotal);
   [[nodiscard]] bool confirmCandidate(const TStateCount& stateCount, int i, int j);
@@ -82,7 +85,7 @@ class TFinderPatternFinder final {
   std::size_t FMaxCenters = std::numeric_limits<std::size_t>::max();
   bool FhasSkipped = false;
   bool FForeshortened = false;
-  // The length of the column run verifyVertical last accepted.
+  // The length of the column run crossCheck last accepted.
   int FVerticalTotal = 0;
   TStateCount FCrossCheckStateCount{};
   TResultPointCallback FresultPointCallback;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::Common {
 namespace {
@@ -41,7 +42,7 @@ std::vector<TBitArray> randomRows() {
     TBitArray row(size);
     const bool sparse = size % 3 == 0;
     for (int i = 0; i < size; ++i) {
-      const std::uint32_t draw = random() % 100;
+      const auto draw = static_cast<std::uint32_t>(random() % 100);
       row.SetBit(i, sparse ? draw < 2 : draw < 40);
     }
     rows.push_back(row);
@@ -143,12 +144,8 @@ TEST(TBitArray, SetRangeSetsExactlyTheHalfOpenRange) {
 
 TEST(TBitArray, SetRangeRejectsAReversedRange) {
   TBitArray row(10);
-  try {
-    row.setRange(6, 5);
-    FAIL() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Start is greater than end");
-  }
+  test::expectThrowWithText<EArgumentException>([&] { row.setRange(6, 5); },
+                                                "Start is greater than end");
 }
 
 TEST(TBitArray, IsRangeComparesEveryBitOfTheRange) {
@@ -206,12 +203,8 @@ TEST(TBitArray, AppendBitGrowsAcrossWords) {
 TEST(TBitArray, ConstructorRejectsSizesBelowOne) {
   for (const int size : {0, -1, -2147483647 - 1}) {
     SCOPED_TRACE(size);
-    try {
-      TBitArray row(size);
-      FAIL() << "no exception";
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "size must be at least 1.");
-    }
+    test::expectThrowWithText<EArgumentException>([&] { TBitArray row(size); },
+                                                  "size must be at least 1.");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::Common {
 namespace {
@@ -36,16 +37,6 @@ TBitMatrix randomMatrix(int width, int height, std::mt19937& random) {
   return matrix;
 }
 
-template <typename Action>
-std::string argumentErrorOf(Action action) {
-  try {
-    action();
-  } catch (const EArgumentException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
-
 TEST(TBitMatrix, ConstructorRejectsEmptyDimensions) {
   struct Case {
     int width;
@@ -55,10 +46,10 @@ TEST(TBitMatrix, ConstructorRejectsEmptyDimensions) {
   constexpr Case kCases[] = {{0, 1}, {1, 0}, {-1, 5}, {5, INT_MIN}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(argumentErrorOf([&] { TBitMatrix matrix(c.width, c.height); }),
+    EXPECT_EQ(test::thrownText<EArgumentException>([&] { TBitMatrix matrix(c.width, c.height); }),
               "Both dimensions must be greater than 0");
   }
-  EXPECT_EQ(argumentErrorOf([] { TBitMatrix matrix(0); }),
+  EXPECT_EQ(test::thrownText<EArgumentException>([] { TBitMatrix matrix(0); }),
             "Both dimensions must be greater than 0");
 }
 
@@ -116,7 +107,9 @@ TEST(TBitMatrix, SetRegionChecksItsArgumentsInOrder) {
     SCOPED_TRACE(c.message);
     TBitMatrix matrix(33, 2);
     const std::array<int, 4> r = c.region;
-    EXPECT_EQ(argumentErrorOf([&] { matrix.setRegion(r[0], r[1], r[2], r[3]); }), c.message);
+    EXPECT_EQ(
+        test::thrownText<EArgumentException>([&] { matrix.setRegion(r[0], r[1], r[2], r[3]); }),
+        c.message);
   }
 }
 
@@ -232,11 +225,8 @@ TEST(TBitMatrix, ToStringMarksSetBitsWithStars) {
 }
 
 TEST(TBitMatrix, ToBitmapIsNotImplemented) {
-  try {
-    TBitMatrix(2, 2).ToBitmap();
-  } catch (const ENotImplementedException& e) {
-    EXPECT_STREQ(e.what(), "Converting to bitmap is not implemented yet!");
-  }
+  test::expectThrowWithText<ENotImplementedException>(
+      [] { TBitMatrix(2, 2).ToBitmap(); }, "Converting to bitmap is not implemented yet!");
 }
 
 }  // namespace

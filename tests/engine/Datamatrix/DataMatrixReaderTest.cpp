@@ -29,7 +29,7 @@ namespace {
 
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
-                                         TDecodeHints* hints = nullptr) {
+                                         const TDecodeHints* hints = nullptr) {
   const std::vector<std::uint8_t> gray = test::toGray(picture);
   auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
                                                       TBitmapFormat::Gray8);
@@ -288,15 +288,13 @@ TEST(TDataMatrixDetector, CountsTransitionsAndJudgesCornerCandidates) {
   EXPECT_EQ(Internal::TDataMatrixDetector(tiny).detect(), nullptr);
 }
 
-TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
-  // The shared collection of photographed and rendered symbols, with the text dmtxread reads
-  // from each (empty when it reads nothing); present beside the repository on the build machine.
+TEST(TDataMatrixReader, ReadsPhotographedSymbolsAsDmtxreadDoes) {
+  // Photographed and pasted-in symbols with the text dmtxread reads from each (empty when it
+  // reads nothing); the whole set is one of the opt-in real-world tests.
   const std::filesystem::path folder =
-      std::filesystem::path(TAVOLI_FIXTURES_DIR) / "../../../shared/realworld/datamatrix";
+      std::filesystem::path(TAVOLI_FIXTURES_DIR) / "realworld" / "datamatrix";
   std::ifstream expected(folder / "expected.tsv");
-  if (!expected) {
-    GTEST_SKIP() << "no shared real-world pictures";
-  }
+  ASSERT_TRUE(expected) << "missing " << (folder / "expected.tsv");
   std::string line;
   std::getline(expected, line);  // header
   int read = 0;
@@ -309,10 +307,8 @@ TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
     TScanManager manager(TBarcodeFormat::NONE, nullptr);
     const auto result = manager.Scan(imageio::loadImageFile(folder / file));
     if (text.empty()) {
-      // dmtxread finds nothing; of these only the picture without a symbol is asserted.
-      if (file == "test_image08.png") {
-        EXPECT_EQ(result, nullptr);
-      }
+      // The picture dmtxread reads nothing from holds no symbol.
+      EXPECT_EQ(result, nullptr);
       continue;
     }
     ASSERT_NE(result, nullptr);
@@ -320,7 +316,7 @@ TEST(TDataMatrixReader, ReadsTheSharedRealWorldPicturesAsDmtxreadDoes) {
     EXPECT_EQ(result->text(), text);
     ++read;
   }
-  EXPECT_GT(read, 0) << "expected.tsv lists no symbol";
+  EXPECT_EQ(read, 7);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using Internal::TErrorCorrectionLevel;
 
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
-                                         TDecodeHints* hints = nullptr) {
+                                         const TDecodeHints* hints = nullptr) {
   const std::vector<std::uint8_t> gray = test::toGray(picture);
   auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
                                                       TBitmapFormat::Gray8);
@@ -80,7 +80,8 @@ TEST(TQRCodeReader, ReadsUprightSymbolsWithPointsAndMetadata) {
     ASSERT_EQ(result->resultPoints().size(), c.points);
     // Bottom-left, top-left, top-right finder centres: 3.5 modules in from the symbol's corner.
     const float near = (4 + 3.5f) * static_cast<float>(c.scale);
-    const float far = (4 + 17 + 4 * c.version - 3.5f) * static_cast<float>(c.scale);
+    const float far =
+        (static_cast<float>(4 + 17 + 4 * c.version) - 3.5f) * static_cast<float>(c.scale);
     EXPECT_NEAR(result->resultPoints()[0]->x(), near, 1.5f);
     EXPECT_NEAR(result->resultPoints()[0]->y(), far, 1.5f);
     EXPECT_NEAR(result->resultPoints()[1]->x(), near, 1.5f);

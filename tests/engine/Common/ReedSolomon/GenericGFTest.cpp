@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::Common::ReedSolomon {
 namespace {
@@ -90,40 +91,29 @@ TEST(TGenericGF, TablesDescribeAPrimitiveField) {
   }
 }
 
-template <typename E>
-void expectThrowWithText(const std::function<void()>& action, std::string_view text) {
-  try {
-    action();
-    ADD_FAILURE() << "nothing thrown, expected " << text;
-  } catch (const E& e) {
-    EXPECT_EQ(std::string_view(e.what()), text);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "wrong exception type " << typeid(e).name() << ": " << e.what();
-  }
-}
-
 TEST(TGenericGF, MisuseThrowsWithExactText) {
   const TGenericGF& field = TGenericGF::Gf256Base0();
   const TGenericGFPoly poly(field, {1, 2, 3});
-  expectThrowWithText<EArgumentException>([&] { (void)field.log(0); }, "wrong argument");
-  expectThrowWithText<EArgumentException>([&] { (void)field.buildMonomial(-1, 1); },
-                                          "Wrong argument");
-  expectThrowWithText<EArgumentException>([&] { (void)TGenericGFPoly(field, {}); },
-                                          "Wrong arguments");
-  expectThrowWithText<EArgumentException>([&] { (void)poly.multiplyByMonomial(-1, 1); },
-                                          "Wrong arguments");
-  expectThrowWithText<EArgumentException>([&] { (void)poly.divide(field.Zero()); }, "Divide by 0");
+  test::expectThrowWithText<EArgumentException>([&] { (void)field.log(0); }, "wrong argument");
+  test::expectThrowWithText<EArgumentException>([&] { (void)field.buildMonomial(-1, 1); },
+                                                "Wrong argument");
+  test::expectThrowWithText<EArgumentException>([&] { (void)TGenericGFPoly(field, {}); },
+                                                "Wrong arguments");
+  test::expectThrowWithText<EArgumentException>([&] { (void)poly.multiplyByMonomial(-1, 1); },
+                                                "Wrong arguments");
+  test::expectThrowWithText<EArgumentException>([&] { (void)poly.divide(field.Zero()); },
+                                                "Divide by 0");
   // Not an argument error: a general one.
-  expectThrowWithText<EArithmeticException>([&] { (void)field.inverse(0); },
-                                            "Artithmetic Exception");
+  test::expectThrowWithText<EArithmeticException>([&] { (void)field.inverse(0); },
+                                                  "Artithmetic Exception");
 
   // Two fields with equal parameters are still different fields.
   const TGenericGFPoly twin(TGenericGF::Gf256Base1Second(), {1, 2});
   const TGenericGFPoly original(TGenericGF::Gf256Base1(), {1, 2});
   const std::string_view mixed = "GenericGFPolys do not have same GenericGF field";
-  expectThrowWithText<EArgumentException>([&] { (void)original.addOrSubtract(twin); }, mixed);
-  expectThrowWithText<EArgumentException>([&] { (void)original.multiply(twin); }, mixed);
-  expectThrowWithText<EArgumentException>([&] { (void)original.divide(twin); }, mixed);
+  test::expectThrowWithText<EArgumentException>([&] { (void)original.addOrSubtract(twin); }, mixed);
+  test::expectThrowWithText<EArgumentException>([&] { (void)original.multiply(twin); }, mixed);
+  test::expectThrowWithText<EArgumentException>([&] { (void)original.divide(twin); }, mixed);
 }
 
 TEST(TGenericGF, ToStringGivesPrimitiveAndSize) {

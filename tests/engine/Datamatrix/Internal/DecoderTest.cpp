@@ -14,6 +14,7 @@
 #include "engine/Datamatrix/Internal/Version.h"
 #include "engine/Exceptions.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::Datamatrix::Internal {
 namespace {
@@ -157,12 +158,9 @@ TEST(TBitMatrixParser, ExtractsTheDataRegionsWithoutTheirBorders) {
   const Common::TBitMatrix extracted = parser.extractDataRegion(symbol);
   EXPECT_EQ(extracted, dmPlaceCodewords(28, 28, stream));
 
-  try {
-    (void)parser.extractDataRegion(Common::TBitMatrix(32, 30));
-    FAIL() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Dimension of bitMarix must match the version size");
-  }
+  test::expectThrowWithText<EArgumentException>(
+      [&] { (void)parser.extractDataRegion(Common::TBitMatrix(32, 30)); },
+      "Dimension of bitMarix must match the version size");
 }
 
 TEST(TBitMatrixParser, FindsNoVersionForOtherGrids) {
@@ -201,12 +199,9 @@ TEST(TDataBlock, DealsTheLargestSymbolRoundAfterRound) {
   EXPECT_EQ(blocks[0].codewords()[156], 0xA0);
   EXPECT_EQ(blocks[7].codewords()[217], 0xFF);
 
-  try {
-    (void)TDataBlock::getDataBlocks(std::vector<std::uint8_t>(2177), *version);
-    FAIL() << "no exception";
-  } catch (const EArgumentException& e) {
-    EXPECT_STREQ(e.what(), "Arguments error");
-  }
+  test::expectThrowWithText<EArgumentException>(
+      [&] { (void)TDataBlock::getDataBlocks(std::vector<std::uint8_t>(2177), *version); },
+      "Arguments error");
 }
 
 TEST(TDataMatrixDecoder, DecodesEverySize) {

@@ -4,6 +4,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/Exceptions.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {
@@ -42,12 +43,9 @@ TEST(TDataMask, MasksMatchTheirDefiningPatternsAndUnmaskTwiceRestores) {
 
 TEST(TDataMask, ForReferenceRefusesOutOfRange) {
   for (const int reference : {-1, 8}) {
-    try {
-      (void)TDataMask::forReference(reference);
-      ADD_FAILURE() << reference;
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "Invalid arguments");
-    }
+    SCOPED_TRACE(reference);
+    test::expectThrowWithText<EArgumentException>([&] { (void)TDataMask::forReference(reference); },
+                                                  "Invalid arguments");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {
@@ -80,7 +81,9 @@ TEST(TFormatInformation, NumBitsDifferingCountsAllThirtyTwoBits) {
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0, 0), 0);
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0, -1), 32);
   EXPECT_EQ(TFormatInformation::numBitsDiffering(0x5412, 0x5413), 1);
-  EXPECT_EQ(TFormatInformation::numBitsDiffering(0x12345678, 0x12345678 ^ 0x80000001), 2);
+  EXPECT_EQ(
+      TFormatInformation::numBitsDiffering(0x12345678, 0x12345678 ^ static_cast<int>(0x80000001u)),
+      2);
 }
 
 TEST(TErrorCorrectionLevel, ForBitsMapsFormatBitsAndRefusesOthers) {
@@ -89,12 +92,9 @@ TEST(TErrorCorrectionLevel, ForBitsMapsFormatBitsAndRefusesOthers) {
   EXPECT_EQ(&TErrorCorrectionLevel::forBits(2), &TErrorCorrectionLevel::H());
   EXPECT_EQ(&TErrorCorrectionLevel::forBits(3), &TErrorCorrectionLevel::Q());
   for (const int bits : {-1, 4}) {
-    try {
-      (void)TErrorCorrectionLevel::forBits(bits);
-      ADD_FAILURE() << bits;
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "Invalid argument");
-    }
+    SCOPED_TRACE(bits);
+    test::expectThrowWithText<EArgumentException>(
+        [&] { (void)TErrorCorrectionLevel::forBits(bits); }, "Invalid argument");
   }
 }
 

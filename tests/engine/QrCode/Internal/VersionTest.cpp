@@ -8,6 +8,7 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/Exceptions.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "tests/support/ExpectThrow.h"
 
 namespace tavoli::QrCode::Internal {
 namespace {
@@ -135,12 +136,9 @@ TEST(TVersion, ProvisionalVersionFollowsTheDimension) {
 TEST(TVersion, GetVersionForNumberRefusesOutOfRange) {
   for (const int number : {0, 41, -1}) {
     SCOPED_TRACE(number);
-    try {
-      (void)TVersion::getVersionForNumber(number);
-      ADD_FAILURE();
-    } catch (const EArgumentException& e) {
-      EXPECT_STREQ(e.what(), "version number needs to be between 1 and 40");
-    }
+    test::expectThrowWithText<EArgumentException>(
+        [&] { (void)TVersion::getVersionForNumber(number); },
+        "version number needs to be between 1 and 40");
   }
 }
 

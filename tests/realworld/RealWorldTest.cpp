@@ -1,0 +1,58 @@
+// The real-world picture sets kept outside the repository (photos no one on this project made),
+// read whole. Opt-in: configure with -DTAVOLI_REALWORLD_DIR=<folder holding the sets> and run
+// `ctest -L realworld`; without the folder every test here reports itself skipped.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/ScanManager.h"
+#include "imageio/ImageLoader.h"
+
+namespace tavoli {
+namespace {
+
+// Why a test did not run: its set is not where the build was told to look.
+std::string notFound(const std::filesystem::path& folder) {
+  return "real-world set not found at '" + folder.string() +
+         "': configure with -DTAVOLI_REALWORLD_DIR=<folder of the sets> to run it";
+}
+
+const std::filesystem::path kSets = TAVOLI_REALWORLD_DIR;
+
+TEST(RealWorld, DataMatrixPhotosReadAsDmtxreadDoes) {
+  const std::filesystem::path folder = kSets / "datamatrix";
+  if (!std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << notFound(folder);
+  }
+  std::ifstream expected(folder / "expected.tsv");
+  ASSERT_TRUE(expected) << "missing " << (folder / "expected.tsv");
+  std::string line;
+  std::getline(expected, line);  // header
+  int read = 0;
+  while (std::getline(expected, line)) {
+    const std::size_t tab = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab + 1);
+    const std::string file = line.substr(0, tab);
+    const std::string text = line.substr(tab + 1, tab2 - tab - 1);
+    SCOPED_TRACE(file);
+    TScanManager manager(TBarcodeFormat::NONE, nullptr);
+    const auto result = manager.Scan(imageio::loadImageFile(folder / file));
+    if (text.empty()) {
+      // dmtxread finds nothing; of these only the picture without a symbol is asserted.
+      if (file == "test_image08.png") {
+        EXPECT_EQ(result, nullptr);
+      }
+      continue;
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
+    EXPECT_EQ(result->text(), text);
+    ++read;
+  }
+  EXPECT_GT(read, 0) << "expected.tsv lists no symbol";
+}
+
+}  // namespace
+}  // namespace tavoli
