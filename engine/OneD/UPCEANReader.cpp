@@ -13,6 +13,18 @@ namespace {
 // The integer parts of 256 * 0.48 and 256 * 0.7.
 constexpr int kMaxAvgVariance = 122;
 constexpr int kMaxIndividualVariance = 179;
+// How far an element's width may stray from its modules' share, in 1/256 beyond a pixel (see
+// elementWidthMismatch): symbols in photos keep within 1/20, rows through text or through
+// another symbology's bars that pass the digit patterns and the check digit stray by 1/5 or more.
+constexpr int kMaxElementMismatch = 40;
+
+// Six digits, the middle guard, six digits: 89 modules.
+constexpr std::array<TUPCEANElement, 13> kEAN13Layout = [] {
+  std::array<TUPCEANElement, 13> layout{};
+  layout.fill({4, 7});
+  layout[6] = {5, 5};
+  return layout;
+}();
 
 }  // namespace
 
@@ -161,6 +173,10 @@ std::optional<TGuardRange> TUPCEANReader::decodeEndGuard(const Common::TBitArray
   return findGuardPattern(row, endStart, false, kStartEndPattern);
 }
 
+std::span<const TUPCEANElement> TUPCEANReader::elementLayout() const noexcept {
+  return kEAN13Layout;
+}
+
 bool TUPCEANReader::mayShowMore(const TReadResult& result) const {
   const TResultMetaData* meta = result.ResultMetaData();
   return meta == nullptr || !meta->contains(TResultMetadataType::UPC_EAN_EXTENSION);
@@ -229,6 +245,10 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::T
     return nullptr;
   }
   if (!verifyCheckDigit(resultString)) {
+    return nullptr;
+  }
+  if (elementWidthMismatch(row, startGuardRange[1], (*endRange)[0], elementLayout()) >
+      kMaxElementMismatch) {
     return nullptr;
   }
 

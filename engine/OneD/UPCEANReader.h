@@ -11,6 +11,7 @@
 #include "engine/BarcodeFormat.h"
 #include "engine/OneD/EANManufacturerOrgSupport.h"
 #include "engine/OneD/OneDReader.h"
+#include "engine/OneD/UPCEANElementWidths.h"
 #include "engine/OneD/UPCEANExtensionSupport.h"
 
 namespace tavoli::OneD {
@@ -125,6 +126,10 @@ class TUPCEANReader : public TOneDReader {
   // White wanted before the start guard, in modules, beyond the guard's own three: 0 unless a
   // short symbology must not start right after a wide space of some other symbol's bars.
   [[nodiscard]] virtual int leadingQuietModules() const noexcept { return 0; }
+
+  // The guards and digits from the start guard through the end guard: EAN-13's unless
+  // overridden.
+  [[nodiscard]] virtual std::span<const TUPCEANElement> elementLayout() const noexcept;
 
  private:
   // Up to `count` digits with the L and G patterns (fewer when the row ends first), skipping a
