@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ResultPointImplementation.h"
-
 namespace tavoli::OneD {
 
 namespace {
@@ -49,48 +47,27 @@ std::string toUtf8(const std::u32string& text) {
 }  // namespace
 
 std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TBitArray& row) {
-  const int width = row.Size();
-  const int rowOffset = row.getNextSet(0);
-  if (rowOffset >= width) {
+  std::array<int, 6> counters{};
+  int startCode = -1;
+  const auto window = findRunWindow(
+      row, 0, false, counters, [&row, &startCode](std::span<const int> runs, int start, int end) {
+        int bestVariance = kMaxAvgVariance;
+        startCode = -1;
+        for (int code = kCodeStartA; code <= kCodeStartC; ++code) {
+          const int variance = patternVariance(runs, patternOf(code), kMaxIndividualVariance);
+          if (variance < bestVariance) {
+            bestVariance = variance;
+            startCode = code;
+          }
+        }
+        // Half the start character's width of white before it, or white up to the row's edge.
+        const int quietStart = std::max(0, start - (end - start) / 2);
+        return startCode >= 0 && row.isRange(quietStart, start, false);
+      });
+  if (!window) {
     return std::nullopt;
   }
-  std::array<int, 6> counters{};
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  bool isWhite = false;
-  for (int i = rowOffset; i < width; ++i) {
-    if (row.GetBit(i) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == 5) {
-      int bestVariance = kMaxAvgVariance;
-      int bestMatch = -1;
-      for (int startCode = kCodeStartA; startCode <= kCodeStartC; ++startCode) {
-        const int variance =
-            patternVariance(counters, patternOf(startCode), kMaxIndividualVariance);
-        if (variance < bestVariance) {
-          bestVariance = variance;
-          bestMatch = startCode;
-        }
-      }
-      // Half the start character's width of white before it, or white up to the row's edge.
-      const int quietStart = std::max(0, patternStart - (i - patternStart) / 2);
-      if (bestMatch >= 0 && row.isRange(quietStart, patternStart, false)) {
-        return std::array<int, 3>{patternStart, i, bestMatch};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[4] = 0;
-      counters[5] = 0;
-      counterPosition = 4;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return std::array<int, 3>{(*window)[0], (*window)[1], startCode};
 }
 
 int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> counters,
@@ -327,17 +304,9 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   result.resize(textBeforeLast);
   symbologyModifier = modifierBeforeLast;
 
-  const float left = static_cast<float>((*startPatternInfo)[0] + (*startPatternInfo)[1]) / 2.0f;
-  const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
-      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
-  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
-    (*callback)(points[0]);
-    (*callback)(points[1]);
-  }
-  auto read = std::make_unique<TReadResult>(toUtf8(result), std::move(rawCodes), std::move(points),
-                                            TBarcodeFormat::CODE_128);
+  auto read = rowResult(toUtf8(result), std::move(rawCodes), TBarcodeFormat::CODE_128,
+                        centreOf((*startPatternInfo)[0], (*startPatternInfo)[1]),
+                        centreOf(lastStart, lastStart + lastPatternSize), rowNumber, hints);
   if (symbologyModifier != '0') {
     read->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
                       TResultMetaData::CreateStringMetadata(std::string("]C") + symbologyModifier));

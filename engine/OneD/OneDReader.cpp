@@ -188,6 +188,21 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
   return held;
 }
 
+std::unique_ptr<TReadResult> TOneDReader::rowResult(std::string text,
+                                                    std::vector<std::uint8_t> rawBytes,
+                                                    TBarcodeFormat format, float left, float right,
+                                                    int rowNumber, const TDecodeHints* hints) {
+  const auto y = static_cast<float>(rowNumber);
+  std::vector<IResultPointPtr> points{TResultPointHelpers::CreateResultPoint(left, y),
+                                      TResultPointHelpers::CreateResultPoint(right, y)};
+  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
+    (*callback)(points[0]);
+    (*callback)(points[1]);
+  }
+  return std::make_unique<TReadResult>(std::move(text), std::move(rawBytes), std::move(points),
+                                       format);
+}
+
 bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::span<int> counters) {
   assert(start >= 0);
   const int n = static_cast<int>(counters.size());

@@ -48,35 +48,12 @@ std::optional<TGuardRange> TUPCEANReader::findStartGuardPattern(const Common::TB
 std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArray& row,
                                                            int rowOffset, bool whiteFirst,
                                                            std::span<const int> pattern) {
-  const int patternLength = static_cast<int>(pattern.size());
   std::array<int, 6> storage{};
-  const std::span<int> counters = std::span<int>(storage).first(pattern.size());
-  const int width = row.Size();
-  bool isWhite = whiteFirst;
-  rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  for (int x = rowOffset; x < width; ++x) {
-    if (row.GetBit(x) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == patternLength - 1) {
-      if (patternVariance(counters, pattern, kMaxIndividualVariance) < kMaxAvgVariance) {
-        return TGuardRange{patternStart, x};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return findRunWindow(row, rowOffset, whiteFirst, std::span<int>(storage).first(pattern.size()),
+                       [pattern](std::span<const int> counters, int, int) {
+                         return patternVariance(counters, pattern, kMaxIndividualVariance) <
+                                kMaxAvgVariance;
+                       });
 }
 
 int TUPCEANReader::decodeLAndGDigitRun(const Common::TBitArray& row, std::span<int, 4> counters,
