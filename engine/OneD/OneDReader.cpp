@@ -10,6 +10,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/ResultPointImplementation.h"
+#include "engine/ResultTurn.h"
 
 namespace tavoli::OneD {
 
@@ -65,6 +66,9 @@ void TOneDReader::mirrorEndsBack(TReadResult& result, int width) {
   std::vector<IResultPointPtr> points = result.resultPoints();
   for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
     const IResultPointPtr& p = points[i];
+    if (!p) {
+      continue;
+    }
     points[i] =
         TResultPointHelpers::CreateResultPoint(static_cast<float>(width) - p->x() - 1.0f, p->y());
   }
@@ -72,30 +76,8 @@ void TOneDReader::mirrorEndsBack(TReadResult& result, int width) {
 }
 
 void TOneDReader::turnBack(TReadResult& result, int turnedHeight) {
-  int orientation = 270;
-  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
-    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
-      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        // Widened: a stored orientation is small, but nothing stops a caller from storing any int.
-        const std::int64_t sum = std::int64_t{value->Value()} + 270;
-        orientation = static_cast<int>(sum % 360);
-      }
-    }
-  }
-  result.putMetadata(TResultMetadataType::ORIENTATION,
-                     TResultMetaData::CreateIntegerMetadata(orientation));
-
-  const auto& points = result.resultPoints();
-  if (points.empty()) {
-    return;
-  }
-  std::vector<IResultPointPtr> mapped;
-  mapped.reserve(points.size());
-  for (const IResultPointPtr& p : points) {
-    const auto [x, y] = pointFromTurned(p->x(), p->y(), turnedHeight);
-    mapped.push_back(TResultPointHelpers::CreateResultPoint(x, y));
-  }
-  result.setResultPoints(std::move(mapped));
+  turnResultBack(result, 270,
+                 [turnedHeight](float x, float y) { return pointFromTurned(x, y, turnedHeight); });
 }
 
 std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
