@@ -1,9 +1,6 @@
 #include "engine/OneD/UPCEANExtension2Support.h"
 
-#include <vector>
-
 #include "engine/OneD/UPCEANReader.h"
-#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::OneD {
 
@@ -31,17 +28,9 @@ std::unique_ptr<TReadResult> TUPCEANExtension2Support::decodeRow(
     return nullptr;
   }
   const std::string& resultString = FDecodeRowStringBuffer;
-  const float y = static_cast<float>(rowNumber);
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(
-          static_cast<float>((extensionStartRange[0] + extensionStartRange[1]) / 2), y),
-      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
-  auto result = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
-                                              std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
-  if (resultString.size() == 2) {
-    result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
-                        TResultMetaData::CreateStringMetadata(resultString));
-  }
+  auto result = TUPCEANReader::addOnResult(resultString, rowNumber, extensionStartRange, end);
+  result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
+                      TResultMetaData::CreateStringMetadata(resultString));
   return result;
 }
 

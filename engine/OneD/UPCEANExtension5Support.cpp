@@ -1,9 +1,6 @@
 #include "engine/OneD/UPCEANExtension5Support.h"
 
-#include <vector>
-
 #include "engine/OneD/UPCEANReader.h"
-#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::OneD {
 
@@ -104,17 +101,9 @@ std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(
     return nullptr;
   }
   const std::string& resultString = FDecodeRowStringBuffer;
-  const float y = static_cast<float>(rowNumber);
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(
-          static_cast<float>((extensionStartRange[0] + extensionStartRange[1]) / 2), y),
-      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
-  auto result = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
-                                              std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
-  if (resultString.size() == 5) {
-    result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
-                        TResultMetaData::CreateStringMetadata(formatSuggestedPrice(resultString)));
-  }
+  auto result = TUPCEANReader::addOnResult(resultString, rowNumber, extensionStartRange, end);
+  result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
+                      TResultMetaData::CreateStringMetadata(formatSuggestedPrice(resultString)));
   return result;
 }
 

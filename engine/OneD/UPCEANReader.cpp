@@ -117,6 +117,16 @@ bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> 
   return digit >= 0;
 }
 
+std::unique_ptr<TReadResult> TUPCEANReader::addOnResult(std::string text, int rowNumber,
+                                                        TGuardRange startRange, int end) {
+  const auto y = static_cast<float>(rowNumber);
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(centreOf(startRange[0], startRange[1]), y),
+      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
+  return std::make_unique<TReadResult>(std::move(text), std::vector<std::uint8_t>{},
+                                       std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
+}
+
 bool TUPCEANReader::checkStandardUPCEANChecksum(std::string_view s) {
   const int length = static_cast<int>(s.size());
   if (length == 0) {

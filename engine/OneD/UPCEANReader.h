@@ -100,6 +100,11 @@ class TUPCEANReader : public TOneDReader {
                                                   int count, std::string& resultString,
                                                   int& lgPatternFound);
 
+  // The read of an add-on (format UPC_EAN_EXTENSION) on row `rowNumber` whose start guard is
+  // `startRange` and whose last digit ends at `end`: its points are the guard's centre and `end`.
+  [[nodiscard]] static std::unique_ptr<TReadResult> addOnResult(std::string text, int rowNumber,
+                                                                TGuardRange startRange, int end);
+
   // True iff `s` is all digits and passes the modulo-10 check of the standard.
   [[nodiscard]] static bool checkStandardUPCEANChecksum(std::string_view s);
 
