@@ -188,6 +188,26 @@ std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, Common::TBi
   return DoDecodeRow(rowNumber, row, *startGuardRange, hints);
 }
 
+bool TUPCEANReader::attachAddOn(TReadResult& read, int rowNumber, const Common::TBitArray& row,
+                                int endGuardEnd, const TDecodeHints* hints) {
+  auto extensionResult = extensionReader.decodeRow(rowNumber, row, endGuardEnd);
+  if (!extensionResult) {
+    return true;
+  }
+  read.putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
+                   TResultMetaData::CreateStringMetadata(extensionResult->text()));
+  read.putAllMetaData(extensionResult->ResultMetaData());
+  read.addResultPoints(extensionResult->resultPoints());
+  const int extensionLength = static_cast<int>(extensionResult->text().size());
+  if (hints != nullptr) {
+    if (const auto* allowed =
+            hints->valueAs<std::vector<int>>(TDecodeHintType::ALLOWED_EAN_EXTENSIONS)) {
+      return std::find(allowed->begin(), allowed->end(), extensionLength) != allowed->end();
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::TBitArray& row,
                                                         TGuardRange startGuardRange,
                                                         const TDecodeHints* hints) {
@@ -247,20 +267,8 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::T
   auto decodeResult = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
                                                     std::move(points), format);
 
-  if (auto extensionResult = extensionReader.decodeRow(rowNumber, row, (*endRange)[1])) {
-    decodeResult->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
-                              TResultMetaData::CreateStringMetadata(extensionResult->text()));
-    decodeResult->putAllMetaData(extensionResult->ResultMetaData());
-    decodeResult->addResultPoints(extensionResult->resultPoints());
-    const int extensionLength = static_cast<int>(extensionResult->text().size());
-    if (hints != nullptr) {
-      if (const auto* allowed =
-              hints->valueAs<std::vector<int>>(TDecodeHintType::ALLOWED_EAN_EXTENSIONS)) {
-        if (std::find(allowed->begin(), allowed->end(), extensionLength) == allowed->end()) {
-          return nullptr;
-        }
-      }
-    }
+  if (!attachAddOn(*decodeResult, rowNumber, row, (*endRange)[1], hints)) {
+    return nullptr;
   }
 
   if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {

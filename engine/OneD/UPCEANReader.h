@@ -137,6 +137,11 @@ class TUPCEANReader : public TOneDReader {
   [[nodiscard]] virtual std::span<const TUPCEANElement> elementLayout() const noexcept;
 
  private:
+  // Adds the add-on after the end guard (which ends at `endGuardEnd`), if the row shows one, to
+  // `read`; false when the hints' ALLOWED_EAN_EXTENSIONS do not list its length.
+  [[nodiscard]] bool attachAddOn(TReadResult& read, int rowNumber, const Common::TBitArray& row,
+                                 int endGuardEnd, const TDecodeHints* hints);
+
   // Up to `count` digits with the L and G patterns (fewer when the row ends first), skipping a
   // separator after each but the last when `separated`; bit count - 1 - x of `lgPatternFound`
   // marks G parity of digit x. Returns the offset after the last digit read, or -1.
