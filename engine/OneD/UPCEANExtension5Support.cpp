@@ -77,33 +77,20 @@ std::string TUPCEANExtension5Support::formatSuggestedPrice(std::string_view raw)
   return currency + std::to_string(unitsValue) + "." + hundredths;
 }
 
-int TUPCEANExtension5Support::decodeAddOnDigits(const Common::TBitArray& row,
-                                                std::array<int, 2> startRange,
-                                                std::string& resultString) {
-  int lgPatternFound = 0;
-  const int rowOffset = TUPCEANReader::decodeAddOnLAndGDigits(
-      row, FDecodeMiddleCounters, startRange[1], 5, resultString, lgPatternFound);
-  if (rowOffset < 0) {
-    return -1;
-  }
-  const int checkDigit = checkDigitFromParity(lgPatternFound);
-  if (checkDigit < 0 || addOnCheckDigit(resultString) != checkDigit) {
-    return -1;
-  }
-  return rowOffset;
-}
-
 std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(
     int rowNumber, const Common::TBitArray& row, std::array<int, 2> extensionStartRange) {
-  FDecodeRowStringBuffer.clear();
-  const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
-  if (end < 0) {
-    return nullptr;
+  // The parity pattern of the five digits spells their check digit.
+  auto result =
+      TUPCEANReader::readAddOn(rowNumber, row, extensionStartRange, 5, FDecodeMiddleCounters,
+                               FDecodeRowStringBuffer, [](std::string_view digits, int parity) {
+                                 const int checkDigit = checkDigitFromParity(parity);
+                                 return checkDigit >= 0 && addOnCheckDigit(digits) == checkDigit;
+                               });
+  if (result) {
+    result->putMetadata(
+        TResultMetadataType::SUGGESTED_PRICE,
+        TResultMetaData::CreateStringMetadata(formatSuggestedPrice(FDecodeRowStringBuffer)));
   }
-  const std::string& resultString = FDecodeRowStringBuffer;
-  auto result = TUPCEANReader::addOnResult(resultString, rowNumber, extensionStartRange, end);
-  result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
-                      TResultMetaData::CreateStringMetadata(formatSuggestedPrice(resultString)));
   return result;
 }
 

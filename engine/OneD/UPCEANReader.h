@@ -100,6 +100,24 @@ class TUPCEANReader : public TOneDReader {
                                                   int count, std::string& resultString,
                                                   int& lgPatternFound);
 
+  // The add-on of `count` digits after its start guard `startRange` on row `rowNumber`: the
+  // digits are read into `text` (cleared first) with the L and G patterns and taken when
+  // `parityFits(text, lgPatternFound)` (bit count - 1 - x of lgPatternFound: G parity of digit
+  // x); the result as addOnResult makes it, or nullptr.
+  template <typename ParityFits>
+  [[nodiscard]] static std::unique_ptr<TReadResult> readAddOn(
+      int rowNumber, const Common::TBitArray& row, TGuardRange startRange, int count,
+      std::span<int, 4> counters, std::string& text, ParityFits parityFits) {
+    text.clear();
+    int lgPatternFound = 0;
+    const int end =
+        decodeAddOnLAndGDigits(row, counters, startRange[1], count, text, lgPatternFound);
+    if (end < 0 || !parityFits(std::string_view(text), lgPatternFound)) {
+      return nullptr;
+    }
+    return addOnResult(text, rowNumber, startRange, end);
+  }
+
   // The read of an add-on (format UPC_EAN_EXTENSION) on row `rowNumber` whose start guard is
   // `startRange` and whose last digit ends at `end`: its points are the guard's centre and `end`.
   [[nodiscard]] static std::unique_ptr<TReadResult> addOnResult(std::string text, int rowNumber,
