@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "engine/ResultMetaData.h"
-#include "engine/ResultPointImplementation.h"
+#include "engine/ResultTurn.h"
 
 namespace tavoli {
 
@@ -63,29 +62,11 @@ std::span<const std::uint8_t> TTurnedWindowSource::getRow(int y,
 }
 
 void mapWindowResult(const TTurnedWindow& window, double degrees, TReadResult& result) {
-  std::vector<IResultPointPtr> points;
-  points.reserve(result.resultPoints().size());
-  for (const IResultPointPtr& point : result.resultPoints()) {
-    if (point) {
-      const TPictureTurn::TPoint original = window.toOriginal(point->x(), point->y());
-      points.push_back(TResultPointHelpers::CreateResultPoint(original.x, original.y));
-    } else {
-      points.push_back(point);
-    }
-  }
-  result.setResultPoints(std::move(points));
   // The picture was turned counter-clockwise, so the symbol lies that much less further on.
-  std::int64_t orientation = 0;
-  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
-    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
-      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        orientation = std::int64_t{value->Value()} % 360;
-      }
-    }
-  }
-  const auto total = static_cast<int>((orientation + 720 - std::lround(degrees)) % 360);
-  result.putMetadata(TResultMetadataType::ORIENTATION,
-                     TResultMetaData::CreateIntegerMetadata(total));
+  turnResultBack(result, -std::lround(degrees), [&window](float x, float y) {
+    const TPictureTurn::TPoint original = window.toOriginal(x, y);
+    return std::array<float, 2>{original.x, original.y};
+  });
 }
 
 }  // namespace tavoli

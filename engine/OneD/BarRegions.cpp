@@ -115,6 +115,128 @@ std::vector<TChanges> countChanges(const Common::TBitMatrix& matrix, int cellsX,
   return cells;
 }
 
+// The cells of a picture, row by row.
+struct TCellGrid {
+  int cellsX;
+  int cellsY;
+
+  [[nodiscard]] std::size_t at(int cx, int cy) const noexcept {
+    return static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX) +
+           static_cast<std::size_t>(cx);
+  }
+};
+
+// The way across the bars of each cell, or kNone: the finest scale (a cell, or a block of 2 × 2
+// or 4 × 4 cells) at which it shows bars decides.
+std::vector<double> cellWays(const std::vector<TChanges>& changes, const TCellGrid& grid) {
+  std::vector<double> way(changes.size(), kNone);
+  for (const int scale : {1, 2, 4}) {
+    for (int by = 0; by + scale <= grid.cellsY; by += scale) {
+      for (int bx = 0; bx + scale <= grid.cellsX; bx += scale) {
+        TChanges block;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            block += changes[grid.at(bx + dx, by + dy)];
+          }
+        }
+        const double degrees = barDirection(block, scale);
+        if (degrees == kNone) {
+          continue;
+        }
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            double& cell = way[grid.at(bx + dx, by + dy)];
+            cell = cell == kNone ? degrees : cell;
+          }
+        }
+      }
+    }
+  }
+  return way;
+}
+
+// A patch of neighbouring cells whose bars run one way; its buffers are reused patch to patch.
+struct TPatch {
+  std::vector<std::pair<int, int>> cells;
+  std::vector<std::pair<int, int>> pending;
+  // The way as the mean of doubled angles, so that 1 and 179 degrees agree.
+  double sumCos = 0.0;
+  double sumSin = 0.0;
+
+  [[nodiscard]] double meanWay() const {
+    const double degrees = std::atan2(sumSin, sumCos) * 90.0 / std::numbers::pi;
+    return degrees < 0.0 ? degrees + 180.0 : degrees;
+  }
+};
+
+// Grows `patch` from cell (x, y) over the untaken neighbours whose way is within kJoinDegrees of
+// the patch's, taking them.
+void growPatch(const std::vector<double>& way, const TCellGrid& grid, int x, int y,
+               std::vector<bool>& taken, TPatch& patch) {
+  patch.cells.clear();
+  patch.pending.clear();
+  patch.sumCos = 0.0;
+  patch.sumSin = 0.0;
+  const auto take = [&](int cx, int cy) {
+    taken[grid.at(cx, cy)] = true;
+    const double doubled = way[grid.at(cx, cy)] * std::numbers::pi / 90.0;
+    patch.sumCos += std::cos(doubled);
+    patch.sumSin += std::sin(doubled);
+    patch.cells.emplace_back(cx, cy);
+    patch.pending.emplace_back(cx, cy);
+  };
+  take(x, y);
+  while (!patch.pending.empty()) {
+    const auto [cx, cy] = patch.pending.back();
+    patch.pending.pop_back();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = cx + dx;
+        const int ny = cy + dy;
+        if (nx < 0 || ny < 0 || nx >= grid.cellsX || ny >= grid.cellsY || taken[grid.at(nx, ny)] ||
+            way[grid.at(nx, ny)] == kNone ||
+            wayDifference(way[grid.at(nx, ny)], patch.meanWay()) > kJoinDegrees) {
+          continue;
+        }
+        take(nx, ny);
+      }
+    }
+  }
+}
+
+// The region of a patch: its way, its cell count, and the rectangle along that way around it.
+TBarRegion regionOf(const TPatch& patch) {
+  TBarRegion region;
+  region.degrees = patch.meanWay();
+  region.cells = static_cast<int>(patch.cells.size());
+  const double radians = region.degrees * std::numbers::pi / 180.0;
+  const double nx = std::cos(radians);
+  const double ny = std::sin(radians);
+  double alongMin = HUGE_VAL;
+  double alongMax = -HUGE_VAL;
+  double acrossMin = HUGE_VAL;
+  double acrossMax = -HUGE_VAL;
+  for (const auto& [cx, cy] : patch.cells) {
+    const double px = (cx + 0.5) * kBarCell;
+    const double py = (cy + 0.5) * kBarCell;
+    const double along = px * nx + py * ny;
+    const double across = -px * ny + py * nx;
+    alongMin = std::min(alongMin, along);
+    alongMax = std::max(alongMax, along);
+    acrossMin = std::min(acrossMin, across);
+    acrossMax = std::max(acrossMax, across);
+  }
+  const double half = 0.5 * kBarCell;
+  const auto corner = [nx, ny](double along, double across) {
+    return Point{static_cast<float>(along * nx - across * ny),
+                 static_cast<float>(along * ny + across * nx)};
+  };
+  region.outline = {
+      corner(alongMin - half, acrossMin - half), corner(alongMax + half, acrossMin - half),
+      corner(alongMax + half, acrossMax + half), corner(alongMin - half, acrossMax + half)};
+  return region;
+}
+
 }  // namespace
 
 double wayDifference(double a, double b) noexcept {
@@ -128,113 +250,20 @@ std::vector<TBarRegion> findBarRegions(const Common::TBitMatrix& matrix) {
   if (cellsX < 2 || cellsY < 1) {
     return {};
   }
-  const std::vector<TChanges> changes = countChanges(matrix, cellsX, cellsY);
-  const auto at = [cellsX](int cx, int cy) {
-    return static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX) +
-           static_cast<std::size_t>(cx);
-  };
-
-  // The finest scale at which each cell shows bars decides its way.
-  std::vector<double> way(changes.size(), kNone);
-  for (const int scale : {1, 2, 4}) {
-    for (int by = 0; by + scale <= cellsY; by += scale) {
-      for (int bx = 0; bx + scale <= cellsX; bx += scale) {
-        TChanges block;
-        for (int dy = 0; dy < scale; ++dy) {
-          for (int dx = 0; dx < scale; ++dx) {
-            block += changes[at(bx + dx, by + dy)];
-          }
-        }
-        const double degrees = barDirection(block, scale);
-        if (degrees == kNone) {
-          continue;
-        }
-        for (int dy = 0; dy < scale; ++dy) {
-          for (int dx = 0; dx < scale; ++dx) {
-            double& cell = way[at(bx + dx, by + dy)];
-            cell = cell == kNone ? degrees : cell;
-          }
-        }
-      }
-    }
-  }
-
+  const TCellGrid grid{cellsX, cellsY};
+  const std::vector<double> way = cellWays(countChanges(matrix, cellsX, cellsY), grid);
   std::vector<TBarRegion> regions;
   std::vector<bool> taken(way.size(), false);
-  std::vector<std::pair<int, int>> patch;
-  std::vector<std::pair<int, int>> pending;
+  TPatch patch;
   for (int y = 0; y < cellsY; ++y) {
     for (int x = 0; x < cellsX; ++x) {
-      if (way[at(x, y)] == kNone || taken[at(x, y)]) {
+      if (way[grid.at(x, y)] == kNone || taken[grid.at(x, y)]) {
         continue;
       }
-      // The patch's way as the mean of doubled angles, so that 1 and 179 degrees agree.
-      double sumCos = 0.0;
-      double sumSin = 0.0;
-      const auto meanWay = [&] {
-        const double degrees = std::atan2(sumSin, sumCos) * 90.0 / std::numbers::pi;
-        return degrees < 0.0 ? degrees + 180.0 : degrees;
-      };
-      const auto take = [&](int cx, int cy) {
-        taken[at(cx, cy)] = true;
-        const double doubled = way[at(cx, cy)] * std::numbers::pi / 90.0;
-        sumCos += std::cos(doubled);
-        sumSin += std::sin(doubled);
-        patch.emplace_back(cx, cy);
-        pending.emplace_back(cx, cy);
-      };
-      patch.clear();
-      pending.clear();
-      take(x, y);
-      while (!pending.empty()) {
-        const auto [cx, cy] = pending.back();
-        pending.pop_back();
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = cx + dx;
-            const int ny = cy + dy;
-            if (nx < 0 || ny < 0 || nx >= cellsX || ny >= cellsY || taken[at(nx, ny)] ||
-                way[at(nx, ny)] == kNone ||
-                wayDifference(way[at(nx, ny)], meanWay()) > kJoinDegrees) {
-              continue;
-            }
-            take(nx, ny);
-          }
-        }
+      growPatch(way, grid, x, y, taken, patch);
+      if (patch.cells.size() >= 2) {
+        regions.push_back(regionOf(patch));
       }
-      if (patch.size() < 2) {
-        continue;
-      }
-
-      TBarRegion region;
-      region.degrees = meanWay();
-      region.cells = static_cast<int>(patch.size());
-      const double radians = region.degrees * std::numbers::pi / 180.0;
-      const double nx = std::cos(radians);
-      const double ny = std::sin(radians);
-      double alongMin = HUGE_VAL;
-      double alongMax = -HUGE_VAL;
-      double acrossMin = HUGE_VAL;
-      double acrossMax = -HUGE_VAL;
-      for (const auto& [cx, cy] : patch) {
-        const double px = (cx + 0.5) * kBarCell;
-        const double py = (cy + 0.5) * kBarCell;
-        const double along = px * nx + py * ny;
-        const double across = -px * ny + py * nx;
-        alongMin = std::min(alongMin, along);
-        alongMax = std::max(alongMax, along);
-        acrossMin = std::min(acrossMin, across);
-        acrossMax = std::max(acrossMax, across);
-      }
-      const double half = 0.5 * kBarCell;
-      const auto corner = [nx, ny](double along, double across) {
-        return Point{static_cast<float>(along * nx - across * ny),
-                     static_cast<float>(along * ny + across * nx)};
-      };
-      region.outline = {
-          corner(alongMin - half, acrossMin - half), corner(alongMax + half, acrossMin - half),
-          corner(alongMax + half, acrossMax + half), corner(alongMin - half, acrossMax + half)};
-      regions.push_back(region);
     }
   }
   std::stable_sort(regions.begin(), regions.end(),

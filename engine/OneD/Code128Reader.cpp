@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ResultPointImplementation.h"
-
 namespace tavoli::OneD {
 
 namespace {
@@ -46,51 +44,196 @@ std::string toUtf8(const std::u32string& text) {
   return out;
 }
 
+// What a symbol character does in a code set (ISO/IEC 15417 table 1).
+enum class TAction : std::uint8_t {
+  None,  // FNC2, FNC3
+  Text,
+  Digits,
+  Fnc1,
+  Fnc4,
+  Shift,
+  LatchA,
+  LatchB,
+  LatchC,
+  Stop,
+};
+
+// Code set A, B or C (0, 1, 2) and code value to action.
+constexpr std::array<std::array<TAction, 107>, 3> kActions = [] {
+  std::array<std::array<TAction, 107>, 3> actions{};
+  for (std::size_t set = 0; set < 3; ++set) {
+    auto& a = actions[set];
+    a.fill(TAction::None);
+    for (std::size_t code = 0; code < (set == 2 ? 100u : 96u); ++code) {
+      a[code] = set == 2 ? TAction::Digits : TAction::Text;
+    }
+    a[kCodeFnc1] = TAction::Fnc1;
+    a[kCodeStop] = TAction::Stop;
+  }
+  // A and B: SHIFT to the other, latch to C, their own code is FNC4, the other's a latch.
+  actions[0][kCodeShift] = TAction::Shift;
+  actions[0][kCodeCodeB] = TAction::LatchB;
+  actions[0][kCodeCodeC] = TAction::LatchC;
+  actions[0][kCodeCodeA] = TAction::Fnc4;
+  actions[1][kCodeShift] = TAction::Shift;
+  actions[1][kCodeCodeA] = TAction::LatchA;
+  actions[1][kCodeCodeC] = TAction::LatchC;
+  actions[1][kCodeCodeB] = TAction::Fnc4;
+  actions[2][kCodeCodeA] = TAction::LatchA;
+  actions[2][kCodeCodeB] = TAction::LatchB;
+  return actions;
+}();
+
+// The text of a Code 128 symbol as its characters are read: code sets, SHIFT, FNC4's upper half
+// and FNC1's meaning at the start. One symbol, one thread.
+class TCode128Text {
+ public:
+  // Where the text stood before a character, to take that character back.
+  struct TMark {
+    std::size_t length;
+    char modifier;
+  };
+
+  TCode128Text(int startCode, bool convertFnc1)
+      : FCodeSet(startCode - kCodeStartA), FConvertFnc1(convertFnc1) {
+    FText.reserve(20);
+  }
+
+  // Applies code value `code` (not a start character), the `rawCount`-th code value of the
+  // symbol counting the start; true at the stop character.
+  bool apply(int code, std::size_t rawCount) {
+    const bool unshift = FNextShifted;
+    FNextShifted = false;
+    bool stop = false;
+    switch (kActions[static_cast<std::size_t>(FCodeSet)][static_cast<std::size_t>(code)]) {
+      case TAction::Text:
+        appendText(code);
+        break;
+      case TAction::Digits:
+        FText.push_back(static_cast<char32_t>(U'0' + code / 10));
+        FText.push_back(static_cast<char32_t>(U'0' + code % 10));
+        break;
+      case TAction::Fnc1:
+        fnc1(rawCount);
+        break;
+      case TAction::Fnc4:
+        fnc4();
+        break;
+      case TAction::Shift:
+        FNextShifted = true;
+        FCodeSet = 1 - FCodeSet;
+        break;
+      case TAction::LatchA:
+        FCodeSet = 0;
+        break;
+      case TAction::LatchB:
+        FCodeSet = 1;
+        break;
+      case TAction::LatchC:
+        FCodeSet = 2;
+        break;
+      case TAction::Stop:
+        stop = true;
+        break;
+      case TAction::None:
+        break;
+    }
+    if (unshift) {
+      FCodeSet = FCodeSet == 0 ? 1 : 0;
+    }
+    return stop;
+  }
+
+  [[nodiscard]] TMark mark() const noexcept { return {FText.size(), FModifier}; }
+
+  void restore(TMark mark) {
+    FText.resize(mark.length);
+    FModifier = mark.modifier;
+  }
+
+  [[nodiscard]] bool empty() const noexcept { return FText.empty(); }
+
+  // '0' for none, '1' for GS1-128, '2' for an application's own FNC1 data.
+  [[nodiscard]] char symbologyModifier() const noexcept { return FModifier; }
+
+  [[nodiscard]] std::string utf8() const { return toUtf8(FText); }
+
+ private:
+  // An A/B character, moved into the upper half when exactly one FNC4 state is on.
+  void appendText(int code) {
+    // Code set A puts control characters (0-31) at 64-95; the rest of A and all of B is ASCII
+    // from the space on.
+    const int lower = FCodeSet == 0 && code >= 64 ? code - 64 : code + 32;
+    FText.push_back(static_cast<char32_t>(FUpperShift == FUpperLatch ? lower : lower + 128));
+    FUpperShift = false;
+  }
+
+  void fnc4() {
+    if (FUpperShift) {
+      FUpperLatch = !FUpperLatch;
+      FUpperShift = false;
+    } else {
+      FUpperShift = true;
+    }
+  }
+
+  // An FNC1 right after the start marks GS1-128 (]C1); after one letter or one pair of digits
+  // it marks an application's own data (]C2). Either is no character of the text, except that
+  // the GS1 hint spells the identifier out in front. Anywhere else an FNC1 separates two fields.
+  void fnc1(std::size_t rawCount) {
+    const auto isLetter = [](char32_t c) {
+      return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    };
+    const bool first = !FFnc1Seen && FText.empty();
+    const bool second = !FFnc1Seen && ((FText.size() == 1 && isLetter(FText[0])) ||
+                                       (FText.size() == 2 && FCodeSet == 2 && rawCount == 3));
+    FFnc1Seen = true;
+    if (first) {
+      FModifier = '1';
+      if (FConvertFnc1) {
+        FText += U"]C1";
+      }
+    } else if (second) {
+      FModifier = '2';
+    } else {
+      FText.push_back(char32_t{29});
+    }
+  }
+
+  std::u32string FText;
+  int FCodeSet;
+  bool FConvertFnc1;
+  bool FNextShifted = false;
+  bool FUpperLatch = false;
+  bool FUpperShift = false;
+  bool FFnc1Seen = false;
+  char FModifier = '0';
+};
+
 }  // namespace
 
 std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TBitArray& row) {
-  const int width = row.Size();
-  const int rowOffset = row.getNextSet(0);
-  if (rowOffset >= width) {
+  std::array<int, 6> counters{};
+  int startCode = -1;
+  const auto window = findRunWindow(
+      row, 0, false, counters, [&row, &startCode](std::span<const int> runs, int start, int end) {
+        int bestVariance = kMaxAvgVariance;
+        startCode = -1;
+        for (int code = kCodeStartA; code <= kCodeStartC; ++code) {
+          const int variance = patternVariance(runs, patternOf(code), kMaxIndividualVariance);
+          if (variance < bestVariance) {
+            bestVariance = variance;
+            startCode = code;
+          }
+        }
+        // Half the start character's width of white before it, or white up to the row's edge.
+        const int quietStart = std::max(0, start - (end - start) / 2);
+        return startCode >= 0 && row.isRange(quietStart, start, false);
+      });
+  if (!window) {
     return std::nullopt;
   }
-  std::array<int, 6> counters{};
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  bool isWhite = false;
-  for (int i = rowOffset; i < width; ++i) {
-    if (row.GetBit(i) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == 5) {
-      int bestVariance = kMaxAvgVariance;
-      int bestMatch = -1;
-      for (int startCode = kCodeStartA; startCode <= kCodeStartC; ++startCode) {
-        const int variance =
-            patternVariance(counters, patternOf(startCode), kMaxIndividualVariance);
-        if (variance < bestVariance) {
-          bestVariance = variance;
-          bestMatch = startCode;
-        }
-      }
-      // Half the start character's width of white before it, or white up to the row's edge.
-      const int quietStart = std::max(0, patternStart - (i - patternStart) / 2);
-      if (bestMatch >= 0 && row.isRange(quietStart, patternStart, false)) {
-        return std::array<int, 3>{patternStart, i, bestMatch};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[4] = 0;
-      counters[5] = 0;
-      counterPosition = 4;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return std::array<int, 3>{(*window)[0], (*window)[1], startCode};
 }
 
 int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> counters,
@@ -112,7 +255,6 @@ int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> c
 
 std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                        const TDecodeHints* hints) {
-  const bool convertFnc1 = hints != nullptr && hints->contains(TDecodeHintType::ASSUME_GS1);
   const auto startPatternInfo = findStartCode(row);
   if (!startPatternInfo) {
     return nullptr;
@@ -121,16 +263,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   std::vector<std::uint8_t> rawCodes;
   rawCodes.reserve(20);
   rawCodes.push_back(static_cast<std::uint8_t>(startCode));
-
-  int codeSet = startCode == kCodeStartA   ? kCodeCodeA
-                : startCode == kCodeStartB ? kCodeCodeB
-                                           : kCodeCodeC;
-  bool done = false;
-  bool isNextShifted = false;
-  bool upperLatch = false;
-  bool upperShift = false;
-  std::u32string result;
-  result.reserve(20);
+  TCode128Text text(startCode, hints != nullptr && hints->contains(TDecodeHintType::ASSUME_GS1));
 
   int lastStart = (*startPatternInfo)[0];
   int nextStart = (*startPatternInfo)[1];
@@ -139,65 +272,19 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   int code = 0;
   int checksumTotal = startCode;
   int multiplier = 0;
-
-  // Appends an A/B character, moved into the upper half when exactly one FNC4 state is on.
-  const auto appendText = [&](int lower, int upper) {
-    result.push_back(static_cast<char32_t>(upperShift == upperLatch ? lower : upper));
-    upperShift = false;
-  };
-  const auto fnc4 = [&] {
-    if (!upperLatch && upperShift) {
-      upperLatch = true;
-      upperShift = false;
-    } else if (upperLatch && upperShift) {
-      upperLatch = false;
-      upperShift = false;
-    } else {
-      upperShift = true;
-    }
-  };
-  // An FNC1 right after the start marks GS1-128 (]C1); after one letter or one pair of digits
-  // it marks an application's own data (]C2). Either is no character of the text, except that
-  // the GS1 hint spells the identifier out in front. Anywhere else an FNC1 separates two fields.
-  char symbologyModifier = '0';
-  bool fnc1Seen = false;
   // The text and identifier before the last symbol character, which is the check character:
   // what it did as data is undone at the end.
-  std::size_t textBeforeLast = 0;
-  char modifierBeforeLast = '0';
-  const auto isLetter = [](char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
-  };
-  const auto fnc1 = [&] {
-    const bool first = !fnc1Seen && result.empty();
-    const bool second =
-        !fnc1Seen && ((result.size() == 1 && isLetter(result[0])) ||
-                      (result.size() == 2 && codeSet == kCodeCodeC && rawCodes.size() == 3));
-    fnc1Seen = true;
-    if (first) {
-      symbologyModifier = '1';
-      if (convertFnc1) {
-        result += U"]C1";
-      }
-    } else if (second) {
-      symbologyModifier = '2';
-    } else {
-      result.push_back(char32_t{29});
-    }
-  };
-
+  TCode128Text::TMark beforeLast = text.mark();
+  bool done = false;
   while (!done) {
-    const bool unshift = isNextShifted;
-    isNextShifted = false;
     lastCode = code;
     code = readCodeValue(row, counters, nextStart);
-    if (code < 0) {
+    if (code < 0 || code == kCodeStartA || code == kCodeStartB || code == kCodeStartC) {
       return nullptr;
     }
     rawCodes.push_back(static_cast<std::uint8_t>(code));
     if (code != kCodeStop) {
-      textBeforeLast = result.size();
-      modifierBeforeLast = symbologyModifier;
+      beforeLast = text.mark();
       ++multiplier;
       // At most one symbol character per 11 pixels of a row of at most INT_MAX pixels, each
       // weighted sum term below 107 * 2^31 / 11: kept in 32 bits only modulo 103.
@@ -207,107 +294,12 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
     for (const int c : counters) {
       nextStart += c;
     }
-    if (code == kCodeStartA || code == kCodeStartB || code == kCodeStartC) {
-      return nullptr;
-    }
-
-    switch (codeSet) {
-      case kCodeCodeA:
-        if (code < 64) {
-          appendText(code + 32, code + 160);
-        } else if (code < 96) {
-          appendText(code - 64, code + 64);
-        } else {
-          switch (code) {
-            case kCodeFnc1:
-              fnc1();
-              break;
-            case kCodeShift:
-              isNextShifted = true;
-              codeSet = kCodeCodeB;
-              break;
-            case kCodeCodeB:
-              codeSet = kCodeCodeB;
-              break;
-            case kCodeCodeC:
-              codeSet = kCodeCodeC;
-              break;
-            case kCodeCodeA:
-              fnc4();
-              break;
-            case kCodeStop:
-              done = true;
-              break;
-            default:  // FNC2, FNC3
-              break;
-          }
-        }
-        break;
-      case kCodeCodeB:
-        if (code < 96) {
-          appendText(code + 32, code + 160);
-        } else {
-          switch (code) {
-            case kCodeFnc1:
-              fnc1();
-              break;
-            case kCodeShift:
-              isNextShifted = true;
-              codeSet = kCodeCodeA;
-              break;
-            case kCodeCodeA:
-              codeSet = kCodeCodeA;
-              break;
-            case kCodeCodeC:
-              codeSet = kCodeCodeC;
-              break;
-            case kCodeCodeB:
-              fnc4();
-              break;
-            case kCodeStop:
-              done = true;
-              break;
-            default:  // FNC2, FNC3
-              break;
-          }
-        }
-        break;
-      default:  // code set C
-        if (code < 100) {
-          result.push_back(U'0' + static_cast<char32_t>(code / 10));
-          result.push_back(U'0' + static_cast<char32_t>(code % 10));
-        } else {
-          switch (code) {
-            case kCodeFnc1:
-              fnc1();
-              break;
-            case kCodeCodeA:
-              codeSet = kCodeCodeA;
-              break;
-            case kCodeCodeB:
-              codeSet = kCodeCodeB;
-              break;
-            case kCodeStop:
-              done = true;
-              break;
-            default:
-              break;
-          }
-        }
-        break;
-    }
-
-    if (unshift) {
-      codeSet = codeSet == kCodeCodeA ? kCodeCodeB : kCodeCodeA;
-    }
+    done = text.apply(code, rawCodes.size());
   }
 
-  const int lastPatternSize = nextStart - lastStart;
-
   // About 6.5 modules of white after the stop's final bar, or white up to the row's end.
-  nextStart = row.getNextUnset(nextStart);
-  if (!row.isRange(nextStart, std::min(row.Size(), nextStart + (nextStart - lastStart) / 2),
-                   false)) {
+  const int stopEnd = row.getNextUnset(nextStart);
+  if (!row.isRange(stopEnd, std::min(row.Size(), stopEnd + (stopEnd - lastStart) / 2), false)) {
     return nullptr;
   }
 
@@ -316,31 +308,19 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, Common::TB
   if (checksumTotal < 0) {
     checksumTotal += 103;
   }
-  if (checksumTotal != lastCode) {
-    return nullptr;
-  }
-
-  if (result.empty()) {
+  if (checksumTotal != lastCode || text.empty()) {
     return nullptr;
   }
   // The check character was interpreted like data: drop its text (an FNC1's separator too).
-  result.resize(textBeforeLast);
-  symbologyModifier = modifierBeforeLast;
+  text.restore(beforeLast);
 
-  const float left = static_cast<float>((*startPatternInfo)[0] + (*startPatternInfo)[1]) / 2.0f;
-  const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
-      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
-  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
-    (*callback)(points[0]);
-    (*callback)(points[1]);
-  }
-  auto read = std::make_unique<TReadResult>(toUtf8(result), std::move(rawCodes), std::move(points),
-                                            TBarcodeFormat::CODE_128);
-  if (symbologyModifier != '0') {
-    read->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
-                      TResultMetaData::CreateStringMetadata(std::string("]C") + symbologyModifier));
+  auto read = rowResult(text.utf8(), std::move(rawCodes), TBarcodeFormat::CODE_128,
+                        centreOf((*startPatternInfo)[0], (*startPatternInfo)[1]),
+                        centreOf(lastStart, nextStart), rowNumber, hints);
+  if (text.symbologyModifier() != '0') {
+    read->putMetadata(
+        TResultMetadataType::SYMBOLOGY_IDENTIFIER,
+        TResultMetaData::CreateStringMetadata(std::string("]C") + text.symbologyModifier()));
   }
   return read;
 }

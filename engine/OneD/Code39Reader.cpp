@@ -4,8 +4,6 @@
 #include <limits>
 #include <numeric>
 
-#include "engine/ResultPointImplementation.h"
-
 namespace tavoli::OneD {
 
 namespace {
@@ -141,12 +139,13 @@ int TCode39Reader::narrowWidePattern(std::span<const int> counters) {
 }
 
 std::optional<std::array<int, 2>> TCode39Reader::findStartAsterisk(const Common::TBitArray& row) {
-  return findRunWindow(row, FCounters, narrowWidePattern, kAsteriskEncoding);
+  return findRunWindow(row, 0, false, FCounters, [](std::span<const int> counters, int, int) {
+    return narrowWidePattern(counters) == kAsteriskEncoding;
+  });
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                       const TDecodeHints* hints) {
-  (void)hints;
   FCounters.fill(0);
   FDecodeRowResult.clear();
   const auto start = findStartAsterisk(row);
@@ -199,13 +198,9 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBi
     return nullptr;
   }
 
-  const float left = static_cast<float>((*start)[0] + (*start)[1]) / 2.0f;
-  const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
-      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
-  return std::make_unique<TReadResult>(std::move(resultString), std::vector<std::uint8_t>{},
-                                       std::move(points), TBarcodeFormat::CODE_39);
+  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_39,
+                   centreOf((*start)[0], (*start)[1]),
+                   centreOf(lastStart, lastStart + lastPatternSize), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

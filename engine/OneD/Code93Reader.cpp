@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "engine/OneD/Code39Reader.h"
-#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::OneD {
 
@@ -62,7 +61,9 @@ int TCode93Reader::moduleRunPattern(std::span<const int> counters) {
 }
 
 std::optional<std::array<int, 2>> TCode93Reader::findStartAsterisk(const Common::TBitArray& row) {
-  return findRunWindow(row, FCounters, moduleRunPattern, kAsteriskEncoding);
+  return findRunWindow(row, 0, false, FCounters, [](std::span<const int> counters, int, int) {
+    return moduleRunPattern(counters) == kAsteriskEncoding;
+  });
 }
 
 bool TCode93Reader::verifyCheckCharacter(std::string_view text, int position, int weightLimit) {
@@ -116,17 +117,9 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBi
     return nullptr;
   }
 
-  const float left = static_cast<float>(((*start)[0] + (*start)[1]) / 2);
-  const float right = static_cast<float>(lastStart + lastPatternSize / 2);
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(left, static_cast<float>(rowNumber)),
-      TResultPointHelpers::CreateResultPoint(right, static_cast<float>(rowNumber))};
-  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
-    (*callback)(points[0]);
-    (*callback)(points[1]);
-  }
-  return std::make_unique<TReadResult>(std::move(resultString), std::vector<std::uint8_t>{},
-                                       std::move(points), TBarcodeFormat::CODE_93);
+  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_93,
+                   centreOf((*start)[0], (*start)[1]),
+                   centreOf(lastStart, lastStart + lastPatternSize), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

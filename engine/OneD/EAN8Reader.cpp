@@ -2,6 +2,14 @@
 
 namespace tavoli::OneD {
 
+namespace {
+
+// Four digits, the middle guard, four digits: 61 modules.
+constexpr std::array<TUPCEANElement, 9> kLayout{
+    {{4, 7}, {4, 7}, {4, 7}, {4, 7}, {5, 5}, {4, 7}, {4, 7}, {4, 7}, {4, 7}}};
+
+}  // namespace
+
 int TEAN8Reader::DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,
                               std::string& resultString) {
   std::array<int, 4>& counters = FDecodeMiddleCounters;
@@ -33,6 +41,10 @@ int TEAN8Reader::DecodeMiddle(const Common::TBitArray& row, TGuardRange startRan
     return -1;
   }
   return rowOffset;
+}
+
+std::span<const TUPCEANElement> TEAN8Reader::elementLayout() const noexcept {
+  return kLayout;
 }
 
 }  // namespace tavoli::OneD

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ResultPointImplementation.h"
-
 namespace tavoli::OneD {
 
 namespace {
@@ -85,34 +83,12 @@ bool TITFReader::decodeDigitPairs(const Common::TBitArray& row, int payloadStart
 std::optional<std::array<int, 2>> TITFReader::findItfGuard(const Common::TBitArray& row,
                                                            int rowOffset,
                                                            std::span<const int> pattern) {
-  const int patternLength = static_cast<int>(pattern.size());
   std::array<int, 4> storage{};
-  const std::span<int> counters = std::span<int>(storage).first(pattern.size());
-  const int width = row.Size();
-  bool isWhite = false;
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  for (int x = rowOffset; x < width; ++x) {
-    if (row.GetBit(x) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == patternLength - 1) {
-      if (patternVariance(counters, pattern, kMaxIndividualVariance) < kMaxAvgVariance) {
-        return std::array<int, 2>{patternStart, x};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return findRunWindow(row, rowOffset, false, std::span<int>(storage).first(pattern.size()),
+                       [pattern](std::span<const int> counters, int, int) {
+                         return patternVariance(counters, pattern, kMaxIndividualVariance) <
+                                kMaxAvgVariance;
+                       });
 }
 
 bool TITFReader::hasQuietZone(const Common::TBitArray& row, int position) const {
@@ -208,17 +184,9 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, Common::TBitAr
     return nullptr;
   }
 
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(static_cast<float>((*startRange)[1]),
-                                             static_cast<float>(rowNumber)),
-      TResultPointHelpers::CreateResultPoint(static_cast<float>((*endRange)[0]),
-                                             static_cast<float>(rowNumber))};
-  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
-    (*callback)(points[0]);
-    (*callback)(points[1]);
-  }
-  return std::make_unique<TReadResult>(std::move(resultString), std::vector<std::uint8_t>{},
-                                       std::move(points), TBarcodeFormat::ITF);
+  return rowResult(std::move(resultString), {}, TBarcodeFormat::ITF,
+                   static_cast<float>((*startRange)[1]), static_cast<float>((*endRange)[0]),
+                   rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

@@ -10,6 +10,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/ResultPointImplementation.h"
+#include "engine/ResultTurn.h"
 
 namespace tavoli::OneD {
 
@@ -22,6 +23,105 @@ constexpr std::size_t kMaxUnconfirmed = 8;
 // pass above them. The scan alternates between the two sides of the middle, so twice as many
 // rows are tried in all.
 constexpr int kRowsToShowMore = 12;
+
+// Row x of the scan: M, M-5, M+5, M-10, M+10, ... from the middle row M, or -1 once it leaves the
+// picture (the scan ends at the first row outside it).
+int middleOutRow(int x, int height) noexcept {
+  const int k = (x + 1) >> 1;
+  const bool above = (x & 1) == 0;
+  const std::int64_t offset = std::int64_t{kRowStep} * k;
+  const std::int64_t middle = height >> 1;
+  const std::int64_t candidate = above ? middle + offset : middle - offset;
+  return candidate < 0 || candidate >= height ? -1 : static_cast<int>(candidate);
+}
+
+// The read of the row as it is, else of the row mirrored (its ends moved back); nullptr for none.
+std::unique_ptr<TReadResult> readBothWays(TOneDReader& reader, int rowNumber,
+                                          Common::TBitArray& row, const TDecodeHints* hints,
+                                          const TDecodeHints* hintsForMirrored) {
+  std::unique_ptr<TReadResult> result = reader.decodeRow(rowNumber, row, hints);
+  if (result) {
+    return result;
+  }
+  row.Reverse();
+  result = reader.decodeRow(rowNumber, row, hintsForMirrored);
+  if (result) {
+    TOneDReader::mirrorEndsBack(*result, row.Size());
+  }
+  return result;
+}
+
+// What a single-symbol scan keeps between rows: the reads that wait for a second row, and a read
+// that a few more rows may show more of (an add-on). One scan, one thread.
+class TRowScan {
+ public:
+  explicit TRowScan(const TOneDReader& reader) : FReader(reader) {}
+
+  // Whether the rows given to a held read to show more have all been tried.
+  [[nodiscard]] bool heldTooLong(int x) const noexcept { return FHeld && x > FHeldUntil; }
+
+  // Takes the read of scan row x (row `rowNumber`); returns the symbol when the scan is done.
+  [[nodiscard]] std::unique_ptr<TReadResult> take(int x, int rowNumber,
+                                                  std::unique_ptr<TReadResult> result) {
+    std::unique_ptr<TReadResult> accepted = confirm(rowNumber, std::move(result));
+    if (!accepted) {
+      return nullptr;
+    }
+    if (FReader.mayShowMore(*accepted)) {
+      if (!FHeld) {
+        FHeld = std::move(accepted);
+        FHeldUntil = x + 2 * kRowsToShowMore;
+      }
+      return nullptr;
+    }
+    if (!FHeld) {
+      return accepted;
+    }
+    // What the extra rows show must hold on two of them: a short add-on's parity is a weak
+    // check, and a row near a symbol without one can spell one out of print or noise.
+    if (accepted->text() == FHeld->text()) {
+      const std::string shown = FReader.describeMore(*accepted);
+      for (const auto& [seenOnRow, seen] : FShownMore) {
+        if (seenOnRow != rowNumber && seen == shown) {
+          return accepted;
+        }
+      }
+      FShownMore.emplace_back(rowNumber, shown);
+    }
+    return nullptr;
+  }
+
+  // The held read, if any, once the rows run out.
+  [[nodiscard]] std::unique_ptr<TReadResult> release() noexcept { return std::move(FHeld); }
+
+ private:
+  // The read as confirmed: at once, or for a weakly checked symbology once a second row spells
+  // the same; nullptr while it waits.
+  std::unique_ptr<TReadResult> confirm(int rowNumber, std::unique_ptr<TReadResult> result) {
+    if (!FReader.needsSecondRow()) {
+      return result;
+    }
+    for (auto& [seenOnRow, earlier] : FUnconfirmed) {
+      if (seenOnRow != rowNumber && earlier && earlier->text() == result->text()) {
+        // The later row's read may carry more (an add-on); it spells the same text.
+        return FReader.mayShowMore(*earlier) ? std::move(result) : std::move(earlier);
+      }
+    }
+    if (FUnconfirmed.size() < kMaxUnconfirmed) {
+      FUnconfirmed.emplace_back(rowNumber, std::move(result));
+    }
+    return nullptr;
+  }
+
+  const TOneDReader& FReader;
+  // Reads seen on a single row so far, with that row, while they wait for a second one.
+  std::vector<std::pair<int, std::unique_ptr<TReadResult>>> FUnconfirmed;
+  // A read that a nearby row may show more of, and the last scan row that may.
+  std::unique_ptr<TReadResult> FHeld;
+  int FHeldUntil = 0;
+  // What the extra rows showed of it, by row.
+  std::vector<std::pair<int, std::string>> FShownMore;
+};
 
 }  // namespace
 
@@ -65,6 +165,9 @@ void TOneDReader::mirrorEndsBack(TReadResult& result, int width) {
   std::vector<IResultPointPtr> points = result.resultPoints();
   for (std::size_t i = 0; i < points.size() && i < 2; ++i) {
     const IResultPointPtr& p = points[i];
+    if (!p) {
+      continue;
+    }
     points[i] =
         TResultPointHelpers::CreateResultPoint(static_cast<float>(width) - p->x() - 1.0f, p->y());
   }
@@ -72,30 +175,8 @@ void TOneDReader::mirrorEndsBack(TReadResult& result, int width) {
 }
 
 void TOneDReader::turnBack(TReadResult& result, int turnedHeight) {
-  int orientation = 270;
-  if (const TResultMetaData* meta = result.ResultMetaData(); meta != nullptr) {
-    if (const auto it = meta->find(TResultMetadataType::ORIENTATION); it != meta->end()) {
-      if (const auto* value = dynamic_cast<const TIntegerMetadata*>(it->second.get())) {
-        // Widened: a stored orientation is small, but nothing stops a caller from storing any int.
-        const std::int64_t sum = std::int64_t{value->Value()} + 270;
-        orientation = static_cast<int>(sum % 360);
-      }
-    }
-  }
-  result.putMetadata(TResultMetadataType::ORIENTATION,
-                     TResultMetaData::CreateIntegerMetadata(orientation));
-
-  const auto& points = result.resultPoints();
-  if (points.empty()) {
-    return;
-  }
-  std::vector<IResultPointPtr> mapped;
-  mapped.reserve(points.size());
-  for (const IResultPointPtr& p : points) {
-    const auto [x, y] = pointFromTurned(p->x(), p->y(), turnedHeight);
-    mapped.push_back(TResultPointHelpers::CreateResultPoint(x, y));
-  }
-  result.setResultPoints(std::move(mapped));
+  turnResultBack(result, 270,
+                 [turnedHeight](float x, float y) { return pointFromTurned(x, y, turnedHeight); });
 }
 
 std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
@@ -108,84 +189,42 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image,
   Common::TBitArray row(width);
   const std::optional<TDecodeHints> mirroredHints = hintsWithoutCallback(hints);
   const TDecodeHints* hintsForMirrored = mirroredHints ? &*mirroredHints : hints;
-
-  // Reads seen on a single row so far, with that row, while they wait for a second one.
-  std::vector<std::pair<int, std::unique_ptr<TReadResult>>> unconfirmed;
-  // A read that a nearby row may show more of (an add-on beside it), and the last row index
-  // that may.
-  std::unique_ptr<TReadResult> held;
-  int heldUntil = 0;
-  // What the extra rows showed of it, by row.
-  std::vector<std::pair<int, std::string>> shownMore;
-
-  const int middle = height >> 1;
+  TRowScan scan(*this);
   for (int x = 0; x < height; ++x) {
-    if (held && x > heldUntil) {
-      return held;
-    }
-    // Rows M, M-5, M+5, M-10, M+10, ...; the scan ends at the first row outside the picture.
-    const int k = (x + 1) >> 1;
-    const bool above = (x & 1) == 0;
-    const std::int64_t offset = std::int64_t{kRowStep} * k;
-    const std::int64_t candidate = above ? middle + offset : middle - offset;
-    if (candidate < 0 || candidate >= height) {
+    if (scan.heldTooLong(x)) {
       break;
     }
-    const int rowNumber = static_cast<int>(candidate);
+    const int rowNumber = middleOutRow(x, height);
+    if (rowNumber < 0) {
+      break;
+    }
     if (!image.getBlackRow(rowNumber, row)) {
       continue;
     }
-
-    std::unique_ptr<TReadResult> result = decodeRow(rowNumber, row, hints);
-    if (!result) {
-      row.Reverse();
-      result = decodeRow(rowNumber, row, hintsForMirrored);
-      if (result) {
-        mirrorEndsBack(*result, width);
+    std::unique_ptr<TReadResult> result =
+        readBothWays(*this, rowNumber, row, hints, hintsForMirrored);
+    if (result) {
+      if (auto done = scan.take(x, rowNumber, std::move(result))) {
+        return done;
       }
-    }
-    if (!result) {
-      continue;
-    }
-    std::unique_ptr<TReadResult> accepted;
-    if (!needsSecondRow()) {
-      accepted = std::move(result);
-    } else {
-      for (auto& [seenOnRow, earlier] : unconfirmed) {
-        if (seenOnRow != rowNumber && earlier && earlier->text() == result->text()) {
-          // The later row's read may carry more (an add-on); it spells the same text.
-          accepted = mayShowMore(*earlier) ? std::move(result) : std::move(earlier);
-          break;
-        }
-      }
-      if (!accepted) {
-        if (unconfirmed.size() < kMaxUnconfirmed) {
-          unconfirmed.emplace_back(rowNumber, std::move(result));
-        }
-        continue;
-      }
-    }
-    if (!mayShowMore(*accepted)) {
-      if (!held) {
-        return accepted;
-      }
-      // What the extra rows show must hold on two of them: a short add-on's parity is a weak
-      // check, and a row near a symbol without one can spell one out of print or noise.
-      if (accepted->text() == held->text()) {
-        const std::string shown = describeMore(*accepted);
-        for (const auto& [seenOnRow, seen] : shownMore) {
-          if (seenOnRow != rowNumber && seen == shown) {
-            return accepted;
-          }
-        }
-        shownMore.emplace_back(rowNumber, shown);
-      }
-    } else if (!held) {
-      held = std::move(accepted);
-      heldUntil = x + 2 * kRowsToShowMore;
     }
   }
-  return held;
+  return scan.release();
+}
+
+std::unique_ptr<TReadResult> TOneDReader::rowResult(std::string text,
+                                                    std::vector<std::uint8_t> rawBytes,
+                                                    TBarcodeFormat format, float left, float right,
+                                                    int rowNumber, const TDecodeHints* hints) {
+  const auto y = static_cast<float>(rowNumber);
+  std::vector<IResultPointPtr> points{TResultPointHelpers::CreateResultPoint(left, y),
+                                      TResultPointHelpers::CreateResultPoint(right, y)};
+  if (const TResultPointCallback* callback = resultPointCallback(hints)) {
+    (*callback)(points[0]);
+    (*callback)(points[1]);
+  }
+  return std::make_unique<TReadResult>(std::move(text), std::move(rawBytes), std::move(points),
+                                       format);
 }
 
 bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::span<int> counters) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "engine/BarcodeFormat.h"
 #include "engine/Common/BitArray.h"
 #include "engine/DecodeHints.h"
 #include "engine/ReadResult.h"
@@ -106,15 +108,18 @@ class TOneDReader : public IReader {
   [[nodiscard]] static int patternVariance(std::span<const int> counters,
                                            std::span<const int> pattern, int maxIndividualVariance);
 
-  // Slides a window of counters.size() runs along the row, from its first dark pixel, two runs
-  // (one bar and one space) at a time, and returns [start, end) of the first window whose runs
-  // `classify` maps to `wanted`; nullopt when none does. Start patterns of the width-coded
-  // symbologies (Code 39, Code 93) are found this way. The counters hold the last window.
-  template <typename Classify>
+  // Slides a window of counters.size() runs along the row, starting at the first pixel at or
+  // after `rowOffset` of the window's first colour (light when `whiteFirst`), two runs (one bar
+  // and one space) at a time, and returns [start, end) of the first window that
+  // `accept(counters, start, end)` takes; nullopt when none does. Every start, middle and end
+  // pattern of the linear readers is found this way. The counters hold the last window.
+  // REQUIRES: counters.size() >= 2, rowOffset >= 0.
+  template <typename Accept>
   [[nodiscard]] static std::optional<std::array<int, 2>> findRunWindow(const Common::TBitArray& row,
+                                                                       int rowOffset,
+                                                                       bool whiteFirst,
                                                                        std::span<int> counters,
-                                                                       Classify classify,
-                                                                       int wanted);
+                                                                       Accept accept);
 
   // Reads characters from `nextStart` through the first `stopChar`, appending each one (the
   // stop included) to `text`. A character is counters.size() runs that `classify` turns into a
@@ -131,32 +136,44 @@ class TOneDReader : public IReader {
  protected:
   TOneDReader() = default;
 
+  // The read of a symbol whose ends lie at x = `left` and x = `right` of row `rowNumber`: those
+  // two points (in that order) go into the result and, in the same order, to the result point
+  // callback of `hints` (which may be nullptr).
+  [[nodiscard]] static std::unique_ptr<TReadResult> rowResult(std::string text,
+                                                              std::vector<std::uint8_t> rawBytes,
+                                                              TBarcodeFormat format, float left,
+                                                              float right, int rowNumber,
+                                                              const TDecodeHints* hints);
+
+  // The centre of the pixels [from, to), where a pattern's point lies.
+  [[nodiscard]] static constexpr float centreOf(int from, int to) noexcept {
+    return 0.5f * static_cast<float>(from) + 0.5f * static_cast<float>(to);
+  }
+
  private:
   [[nodiscard]] std::unique_ptr<TReadResult> scanRows(TBinaryBitmap& image,
                                                       const TDecodeHints* hints);
 };
 
-template <typename Classify>
+template <typename Accept>
 std::optional<std::array<int, 2>> TOneDReader::findRunWindow(const Common::TBitArray& row,
+                                                             int rowOffset, bool whiteFirst,
                                                              std::span<int> counters,
-                                                             Classify classify, int wanted) {
+                                                             Accept accept) {
   const int width = row.Size();
-  const int rowOffset = row.getNextSet(0);
-  if (rowOffset >= width) {
-    return std::nullopt;
-  }
+  rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
   std::fill(counters.begin(), counters.end(), 0);
   const int patternLength = static_cast<int>(counters.size());
   int counterPosition = 0;
   int patternStart = rowOffset;
-  bool isWhite = false;
+  bool isWhite = whiteFirst;
   for (int i = rowOffset; i < width; ++i) {
     if (row.GetBit(i) != isWhite) {
       ++counters[static_cast<std::size_t>(counterPosition)];
       continue;
     }
     if (counterPosition == patternLength - 1) {
-      if (classify(std::span<const int>(counters)) == wanted) {
+      if (accept(std::span<const int>(counters), patternStart, i)) {
         return std::array<int, 2>{patternStart, i};
       }
       patternStart += counters[0] + counters[1];

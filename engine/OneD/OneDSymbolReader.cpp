@@ -163,7 +163,7 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
       // A row too even to binarize (the plain gap between two stacked labels), or one far from
       // any bars, crosses no symbol.
       FRawRow.clear();
-      FGroups.endRow(FRawRow);
+      FGroups.endRow(y, FRawRow);
       continue;
     }
     FRow = FRawRow;
@@ -172,7 +172,7 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
       clearPixels(FRow, from, to);
     }
     readRow(y, hints, hintsForMirrored);
-    FGroups.endRow(FRawRow);
+    FGroups.endRow(y, FRawRow);
   }
   if (!enough()) {
     FGroups.closeAll();

@@ -17,6 +17,14 @@ namespace {
 constexpr std::size_t kMaxUnconfirmed = 8;
 // Different add-ons kept per group: a real symbol shows one, a damaged one a few.
 constexpr std::size_t kMaxShown = 4;
+// The share of a symbol's length that its bars stand tall at the least: rows of one symbol lie
+// within it of each other, whatever band between them read nothing.
+constexpr float kLeastBarHeight = 0.25f;
+// How far the ends of one symbol's reads on either side of a band that read nothing may differ:
+// a share of its length (the reads end at pattern centres, which blur moves), and a share of the
+// band's height for a symbol tilted by up to 20 degrees (tan 20° = 0.36).
+constexpr float kSameEnds = 0.04f;
+constexpr float kTiltDrift = 0.36f;
 
 // Bits at positions from … to of one word (0 <= from <= to < 32).
 constexpr std::uint32_t wordMask(int from, int to) noexcept {
@@ -187,6 +195,16 @@ void clearPixels(Common::TBitArray& row, int from, int to) noexcept {
   bits[lastWord] &= ~wordMask(0, to & 31);
 }
 
+bool TRowReadGroups::onSameLine(const TEnds& above, const TEnds& below) noexcept {
+  const float length = above.right - above.left;
+  const auto gap = static_cast<float>(below.row - above.row);
+  const float slack = kSameEnds * length + kTiltDrift * gap;
+  return gap <= kLeastBarHeight * length &&
+         std::fabs((below.right - below.left) - length) <= kSameEnds * length &&
+         std::fabs(below.left - above.left) <= slack &&
+         std::fabs(below.right - above.right) <= slack;
+}
+
 void TRowReadGroups::reset(bool needsSecondRow, int middleRow) {
   FNeedsSecondRow = needsSecondRow;
   FMiddleRow = middleRow;
@@ -200,18 +218,28 @@ void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
   const std::string& text = read.result->text();
   const TBarcodeFormat format = read.result->format();
 
+  const auto matches = [&](const TGroup& g) {
+    return !g.readOnThisRow && g.format == format && g.text == text && ends.left <= g.last.right &&
+           g.last.left <= ends.right;
+  };
   TGroup* group = nullptr;
   for (TGroup& open : FOpen) {
-    if (!open.readOnThisRow && open.format == format && open.text == text &&
-        ends.left <= open.last.right && open.last.left <= ends.right) {
+    if (!open.closed && matches(open)) {
       group = &open;
       break;
+    }
+  }
+  for (std::size_t i = 0; i < FOpen.size() && group == nullptr; ++i) {
+    TGroup& resting = FOpen[i];
+    if (resting.closed && matches(resting) && onSameLine(resting.last, ends)) {
+      resting.closed = false;
+      group = &resting;
     }
   }
   if (group == nullptr) {
     if (FNeedsSecondRow &&
         static_cast<std::size_t>(std::count_if(FOpen.begin(), FOpen.end(), [](const TGroup& g) {
-          return g.rows == 1;
+          return !g.closed && g.rows == 1;
         })) >= kMaxUnconfirmed) {
       return;
     }
@@ -248,10 +276,17 @@ void TRowReadGroups::add(TRowRead read, const Common::TBitArray& rawRow) {
   }
 }
 
-void TRowReadGroups::endRow(const Common::TBitArray& rawRow) {
+void TRowReadGroups::endRow(int row, const Common::TBitArray& rawRow) {
   for (TGroup& group : FOpen) {
     if (group.readOnThisRow) {
       group.readOnThisRow = false;
+      continue;
+    }
+    if (group.closed) {
+      if (static_cast<float>(row - group.last.row) >
+          kLeastBarHeight * (group.last.right - group.last.left)) {
+        finish(group);
+      }
       continue;
     }
     // Counted over the last read's extent, which follows a tilted symbol down the picture.
@@ -259,21 +294,22 @@ void TRowReadGroups::endRow(const Common::TBitArray& rawRow) {
     const int changes = countTransitions(rawRow, from, to);
     if (changes == 0 || 2 * changes < group.transitions ||
         !sameBars(rawRow, group.lastRow, from, to)) {
-      close(group);
+      group.closed = true;
     }
   }
-  std::erase_if(FOpen, [](const TGroup& g) { return g.closed; });
+  std::erase_if(FOpen, [](const TGroup& g) { return g.finished; });
 }
 
 void TRowReadGroups::closeAll() {
   for (TGroup& group : FOpen) {
-    close(group);
+    finish(group);
   }
   FOpen.clear();
 }
 
-void TRowReadGroups::close(TGroup& group) {
+void TRowReadGroups::finish(TGroup& group) {
   group.closed = true;
+  group.finished = true;
   if (FNeedsSecondRow && group.rows < 2) {
     return;
   }

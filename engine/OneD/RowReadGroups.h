@@ -37,6 +37,9 @@ struct TRowRead {
 // A closed group becomes a symbol when its reader's guards hold: reads on two rows for a weakly
 // checked symbology, and an add-on only when two rows agree on it. Work and memory are bounded
 // by the rows scanned; reused from scan to scan. One thread at a time.
+// A closed group waits a while before it becomes a symbol: a read of the same text, length and
+// ends within a quarter of the symbol's length further down opens it again, so a symbol whose
+// rows a blurred or glared band splits is one symbol, and its rows vote on an add-on together.
 class TRowReadGroups final {
  public:
   // Starts a new scan. `needsSecondRow`: a group read on one row only is no symbol.
@@ -49,8 +52,8 @@ class TRowReadGroups final {
   void add(TRowRead read, const Common::TBitArray& rawRow);
 
   // Ends row `row` (its raw bits `rawRow`): closes the open groups without a read on it whose
-  // bars it does not cross.
-  void endRow(const Common::TBitArray& rawRow);
+  // bars it does not cross, and makes symbols of the closed groups too far above it to open again.
+  void endRow(int row, const Common::TBitArray& rawRow);
 
   // Closes every open group (the end of the scan).
   void closeAll();
@@ -90,14 +93,23 @@ class TRowReadGroups final {
     // The raw row of the last read, which a row without a read must resemble to stay in.
     Common::TBitArray lastRow;
     bool readOnThisRow = false;
+    // Closed: no more reads unless one continues it on the same line (see add).
     bool closed = false;
+    // Made a symbol (or dropped): to be erased.
+    bool finished = false;
     // The first read without an add-on, and the add-ons shown.
     std::unique_ptr<TReadResult> plain;
     int plainFromMiddle = std::numeric_limits<int>::max();
     std::vector<TShown> shown;
   };
 
-  void close(TGroup& group);
+  // Whether a read `below` continues the symbol whose last read was `above`: within a quarter of
+  // its length further down (its bars stand at least that tall), the same length, and its ends
+  // where a symbol tilted by up to 20 degrees would put them. Two labels of the same text stacked
+  // further apart, or printed at another size, stay two.
+  [[nodiscard]] static bool onSameLine(const TEnds& above, const TEnds& below) noexcept;
+  // Makes the group a symbol when its reader's guards hold.
+  void finish(TGroup& group);
 
   bool FNeedsSecondRow = false;
   int FMiddleRow = 0;

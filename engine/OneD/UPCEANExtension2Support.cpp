@@ -1,46 +1,20 @@
 #include "engine/OneD/UPCEANExtension2Support.h"
 
-#include <vector>
-
 #include "engine/OneD/UPCEANReader.h"
-#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::OneD {
 
-int TUPCEANExtension2Support::decodeAddOnDigits(const Common::TBitArray& row,
-                                                std::array<int, 2> startRange,
-                                                std::string& resultString) {
-  int checkParity = 0;
-  const int rowOffset = TUPCEANReader::decodeAddOnLAndGDigits(
-      row, FDecodeMiddleCounters, startRange[1], 2, resultString, checkParity);
-  if (rowOffset < 0) {
-    return -1;
-  }
-  const int value = (resultString[0] - '0') * 10 + (resultString[1] - '0');
-  if (value % 4 != checkParity) {
-    return -1;
-  }
-  return rowOffset;
-}
-
 std::unique_ptr<TReadResult> TUPCEANExtension2Support::decodeRow(
     int rowNumber, const Common::TBitArray& row, std::array<int, 2> extensionStartRange) {
-  FDecodeRowStringBuffer.clear();
-  const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
-  if (end < 0) {
-    return nullptr;
-  }
-  const std::string& resultString = FDecodeRowStringBuffer;
-  const float y = static_cast<float>(rowNumber);
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(
-          static_cast<float>((extensionStartRange[0] + extensionStartRange[1]) / 2), y),
-      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
-  auto result = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
-                                              std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
-  if (resultString.size() == 2) {
+  // The parity of the two digits spells the value modulo 4.
+  auto result =
+      TUPCEANReader::readAddOn(rowNumber, row, extensionStartRange, 2, FDecodeMiddleCounters,
+                               FDecodeRowStringBuffer, [](std::string_view digits, int parity) {
+                                 return ((digits[0] - '0') * 10 + (digits[1] - '0')) % 4 == parity;
+                               });
+  if (result) {
     result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
-                        TResultMetaData::CreateStringMetadata(resultString));
+                        TResultMetaData::CreateStringMetadata(FDecodeRowStringBuffer));
   }
   return result;
 }

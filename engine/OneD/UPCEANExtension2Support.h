@@ -19,10 +19,6 @@ class TUPCEANExtension2Support final {
                                                        std::array<int, 2> extensionStartRange);
 
  private:
-  // The pixel after the add-on, or -1.
-  [[nodiscard]] int decodeAddOnDigits(const Common::TBitArray& row, std::array<int, 2> startRange,
-                                      std::string& resultString);
-
   std::array<int, 4> FDecodeMiddleCounters{};
   std::string FDecodeRowStringBuffer;
 };

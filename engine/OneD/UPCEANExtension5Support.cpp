@@ -1,9 +1,6 @@
 #include "engine/OneD/UPCEANExtension5Support.h"
 
-#include <vector>
-
 #include "engine/OneD/UPCEANReader.h"
-#include "engine/ResultPointImplementation.h"
 
 namespace tavoli::OneD {
 
@@ -80,40 +77,19 @@ std::string TUPCEANExtension5Support::formatSuggestedPrice(std::string_view raw)
   return currency + std::to_string(unitsValue) + "." + hundredths;
 }
 
-int TUPCEANExtension5Support::decodeAddOnDigits(const Common::TBitArray& row,
-                                                std::array<int, 2> startRange,
-                                                std::string& resultString) {
-  int lgPatternFound = 0;
-  const int rowOffset = TUPCEANReader::decodeAddOnLAndGDigits(
-      row, FDecodeMiddleCounters, startRange[1], 5, resultString, lgPatternFound);
-  if (rowOffset < 0) {
-    return -1;
-  }
-  const int checkDigit = checkDigitFromParity(lgPatternFound);
-  if (checkDigit < 0 || addOnCheckDigit(resultString) != checkDigit) {
-    return -1;
-  }
-  return rowOffset;
-}
-
 std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(
     int rowNumber, const Common::TBitArray& row, std::array<int, 2> extensionStartRange) {
-  FDecodeRowStringBuffer.clear();
-  const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
-  if (end < 0) {
-    return nullptr;
-  }
-  const std::string& resultString = FDecodeRowStringBuffer;
-  const float y = static_cast<float>(rowNumber);
-  std::vector<IResultPointPtr> points{
-      TResultPointHelpers::CreateResultPoint(
-          static_cast<float>((extensionStartRange[0] + extensionStartRange[1]) / 2), y),
-      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
-  auto result = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
-                                              std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
-  if (resultString.size() == 5) {
-    result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
-                        TResultMetaData::CreateStringMetadata(formatSuggestedPrice(resultString)));
+  // The parity pattern of the five digits spells their check digit.
+  auto result =
+      TUPCEANReader::readAddOn(rowNumber, row, extensionStartRange, 5, FDecodeMiddleCounters,
+                               FDecodeRowStringBuffer, [](std::string_view digits, int parity) {
+                                 const int checkDigit = checkDigitFromParity(parity);
+                                 return checkDigit >= 0 && addOnCheckDigit(digits) == checkDigit;
+                               });
+  if (result) {
+    result->putMetadata(
+        TResultMetadataType::SUGGESTED_PRICE,
+        TResultMetaData::CreateStringMetadata(formatSuggestedPrice(FDecodeRowStringBuffer)));
   }
   return result;
 }

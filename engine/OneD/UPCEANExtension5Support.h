@@ -29,9 +29,6 @@ class TUPCEANExtension5Support final {
   [[nodiscard]] static int addOnCheckDigit(std::string_view s);
 
  private:
-  [[nodiscard]] int decodeAddOnDigits(const Common::TBitArray& row, std::array<int, 2> startRange,
-                                      std::string& resultString);
-
   std::array<int, 4> FDecodeMiddleCounters{};
   std::string FDecodeRowStringBuffer;
 };

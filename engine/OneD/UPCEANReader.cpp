@@ -13,6 +13,18 @@ namespace {
 // The integer parts of 256 * 0.48 and 256 * 0.7.
 constexpr int kMaxAvgVariance = 122;
 constexpr int kMaxIndividualVariance = 179;
+// How far an element's width may stray from its modules' share, in 1/256 beyond a pixel (see
+// elementWidthMismatch): symbols in photos keep within 1/20, rows through text or through
+// another symbology's bars that pass the digit patterns and the check digit stray by 1/5 or more.
+constexpr int kMaxElementMismatch = 40;
+
+// Six digits, the middle guard, six digits: 89 modules.
+constexpr std::array<TUPCEANElement, 13> kEAN13Layout = [] {
+  std::array<TUPCEANElement, 13> layout{};
+  layout.fill({4, 7});
+  layout[6] = {5, 5};
+  return layout;
+}();
 
 }  // namespace
 
@@ -36,35 +48,12 @@ std::optional<TGuardRange> TUPCEANReader::findStartGuardPattern(const Common::TB
 std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArray& row,
                                                            int rowOffset, bool whiteFirst,
                                                            std::span<const int> pattern) {
-  const int patternLength = static_cast<int>(pattern.size());
   std::array<int, 6> storage{};
-  const std::span<int> counters = std::span<int>(storage).first(pattern.size());
-  const int width = row.Size();
-  bool isWhite = whiteFirst;
-  rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
-  int counterPosition = 0;
-  int patternStart = rowOffset;
-  for (int x = rowOffset; x < width; ++x) {
-    if (row.GetBit(x) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
-    }
-    if (counterPosition == patternLength - 1) {
-      if (patternVariance(counters, pattern, kMaxIndividualVariance) < kMaxAvgVariance) {
-        return TGuardRange{patternStart, x};
-      }
-      patternStart += counters[0] + counters[1];
-      std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
-    } else {
-      ++counterPosition;
-    }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
-    isWhite = !isWhite;
-  }
-  return std::nullopt;
+  return findRunWindow(row, rowOffset, whiteFirst, std::span<int>(storage).first(pattern.size()),
+                       [pattern](std::span<const int> counters, int, int) {
+                         return patternVariance(counters, pattern, kMaxIndividualVariance) <
+                                kMaxAvgVariance;
+                       });
 }
 
 int TUPCEANReader::decodeLAndGDigitRun(const Common::TBitArray& row, std::span<int, 4> counters,
@@ -128,6 +117,16 @@ bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> 
   return digit >= 0;
 }
 
+std::unique_ptr<TReadResult> TUPCEANReader::addOnResult(std::string text, int rowNumber,
+                                                        TGuardRange startRange, int end) {
+  const auto y = static_cast<float>(rowNumber);
+  std::vector<IResultPointPtr> points{
+      TResultPointHelpers::CreateResultPoint(centreOf(startRange[0], startRange[1]), y),
+      TResultPointHelpers::CreateResultPoint(static_cast<float>(end), y)};
+  return std::make_unique<TReadResult>(std::move(text), std::vector<std::uint8_t>{},
+                                       std::move(points), TBarcodeFormat::UPC_EAN_EXTENSION);
+}
+
 bool TUPCEANReader::checkStandardUPCEANChecksum(std::string_view s) {
   const int length = static_cast<int>(s.size());
   if (length == 0) {
@@ -161,6 +160,10 @@ std::optional<TGuardRange> TUPCEANReader::decodeEndGuard(const Common::TBitArray
   return findGuardPattern(row, endStart, false, kStartEndPattern);
 }
 
+std::span<const TUPCEANElement> TUPCEANReader::elementLayout() const noexcept {
+  return kEAN13Layout;
+}
+
 bool TUPCEANReader::mayShowMore(const TReadResult& result) const {
   const TResultMetaData* meta = result.ResultMetaData();
   return meta == nullptr || !meta->contains(TResultMetadataType::UPC_EAN_EXTENSION);
@@ -183,6 +186,26 @@ std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, Common::TBi
     return nullptr;
   }
   return DoDecodeRow(rowNumber, row, *startGuardRange, hints);
+}
+
+bool TUPCEANReader::attachAddOn(TReadResult& read, int rowNumber, const Common::TBitArray& row,
+                                int endGuardEnd, const TDecodeHints* hints) {
+  auto extensionResult = extensionReader.decodeRow(rowNumber, row, endGuardEnd);
+  if (!extensionResult) {
+    return true;
+  }
+  read.putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
+                   TResultMetaData::CreateStringMetadata(extensionResult->text()));
+  read.putAllMetaData(extensionResult->ResultMetaData());
+  read.addResultPoints(extensionResult->resultPoints());
+  const int extensionLength = static_cast<int>(extensionResult->text().size());
+  if (hints != nullptr) {
+    if (const auto* allowed =
+            hints->valueAs<std::vector<int>>(TDecodeHintType::ALLOWED_EAN_EXTENSIONS)) {
+      return std::find(allowed->begin(), allowed->end(), extensionLength) != allowed->end();
+    }
+  }
+  return true;
 }
 
 std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::TBitArray& row,
@@ -231,6 +254,10 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::T
   if (!verifyCheckDigit(resultString)) {
     return nullptr;
   }
+  if (elementWidthMismatch(row, startGuardRange[1], (*endRange)[0], elementLayout()) >
+      kMaxElementMismatch) {
+    return nullptr;
+  }
 
   const float left = static_cast<float>((startGuardRange[1] + startGuardRange[0]) / 2);
   const float right = static_cast<float>(((*endRange)[1] + (*endRange)[0]) / 2);
@@ -240,20 +267,8 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, Common::T
   auto decodeResult = std::make_unique<TReadResult>(resultString, std::vector<std::uint8_t>{},
                                                     std::move(points), format);
 
-  if (auto extensionResult = extensionReader.decodeRow(rowNumber, row, (*endRange)[1])) {
-    decodeResult->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
-                              TResultMetaData::CreateStringMetadata(extensionResult->text()));
-    decodeResult->putAllMetaData(extensionResult->ResultMetaData());
-    decodeResult->addResultPoints(extensionResult->resultPoints());
-    const int extensionLength = static_cast<int>(extensionResult->text().size());
-    if (hints != nullptr) {
-      if (const auto* allowed =
-              hints->valueAs<std::vector<int>>(TDecodeHintType::ALLOWED_EAN_EXTENSIONS)) {
-        if (std::find(allowed->begin(), allowed->end(), extensionLength) == allowed->end()) {
-          return nullptr;
-        }
-      }
-    }
+  if (!attachAddOn(*decodeResult, rowNumber, row, (*endRange)[1], hints)) {
+    return nullptr;
   }
 
   if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {

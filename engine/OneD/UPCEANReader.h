@@ -11,6 +11,7 @@
 #include "engine/BarcodeFormat.h"
 #include "engine/OneD/EANManufacturerOrgSupport.h"
 #include "engine/OneD/OneDReader.h"
+#include "engine/OneD/UPCEANElementWidths.h"
 #include "engine/OneD/UPCEANExtensionSupport.h"
 
 namespace tavoli::OneD {
@@ -99,6 +100,29 @@ class TUPCEANReader : public TOneDReader {
                                                   int count, std::string& resultString,
                                                   int& lgPatternFound);
 
+  // The add-on of `count` digits after its start guard `startRange` on row `rowNumber`: the
+  // digits are read into `text` (cleared first) with the L and G patterns and taken when
+  // `parityFits(text, lgPatternFound)` (bit count - 1 - x of lgPatternFound: G parity of digit
+  // x); the result as addOnResult makes it, or nullptr.
+  template <typename ParityFits>
+  [[nodiscard]] static std::unique_ptr<TReadResult> readAddOn(
+      int rowNumber, const Common::TBitArray& row, TGuardRange startRange, int count,
+      std::span<int, 4> counters, std::string& text, ParityFits parityFits) {
+    text.clear();
+    int lgPatternFound = 0;
+    const int end =
+        decodeAddOnLAndGDigits(row, counters, startRange[1], count, text, lgPatternFound);
+    if (end < 0 || !parityFits(std::string_view(text), lgPatternFound)) {
+      return nullptr;
+    }
+    return addOnResult(text, rowNumber, startRange, end);
+  }
+
+  // The read of an add-on (format UPC_EAN_EXTENSION) on row `rowNumber` whose start guard is
+  // `startRange` and whose last digit ends at `end`: its points are the guard's centre and `end`.
+  [[nodiscard]] static std::unique_ptr<TReadResult> addOnResult(std::string text, int rowNumber,
+                                                                TGuardRange startRange, int end);
+
   // True iff `s` is all digits and passes the modulo-10 check of the standard.
   [[nodiscard]] static bool checkStandardUPCEANChecksum(std::string_view s);
 
@@ -126,7 +150,16 @@ class TUPCEANReader : public TOneDReader {
   // short symbology must not start right after a wide space of some other symbol's bars.
   [[nodiscard]] virtual int leadingQuietModules() const noexcept { return 0; }
 
+  // The guards and digits from the start guard through the end guard: EAN-13's unless
+  // overridden.
+  [[nodiscard]] virtual std::span<const TUPCEANElement> elementLayout() const noexcept;
+
  private:
+  // Adds the add-on after the end guard (which ends at `endGuardEnd`), if the row shows one, to
+  // `read`; false when the hints' ALLOWED_EAN_EXTENSIONS do not list its length.
+  [[nodiscard]] bool attachAddOn(TReadResult& read, int rowNumber, const Common::TBitArray& row,
+                                 int endGuardEnd, const TDecodeHints* hints);
+
   // Up to `count` digits with the L and G patterns (fewer when the row ends first), skipping a
   // separator after each but the last when `separated`; bit count - 1 - x of `lgPatternFound`
   // marks G parity of digit x. Returns the offset after the last digit read, or -1.

@@ -4,6 +4,9 @@ namespace tavoli::OneD {
 
 namespace {
 
+// Six digits: 42 modules.
+constexpr std::array<TUPCEANElement, 6> kLayout{{{4, 7}, {4, 7}, {4, 7}, {4, 7}, {4, 7}, {4, 7}}};
+
 // Parity of the six digits (bit 5 = first digit, number set B = 1), by number system 0/1 and
 // check digit 0-9.
 constexpr std::array<std::array<int, 10>, 2> kNumSysAndCheckDigitPatterns{{
@@ -79,6 +82,10 @@ std::string TUPCEReader::convertUPCEtoUPCA(std::string_view upce) {
   }
   result.push_back(upce[7]);
   return result;
+}
+
+std::span<const TUPCEANElement> TUPCEReader::elementLayout() const noexcept {
+  return kLayout;
 }
 
 }  // namespace tavoli::OneD

@@ -36,6 +36,8 @@ class TUPCEReader final : public TUPCEANReader {
   // follows one of its three- or four-module spaces reads as this short symbology otherwise.
   [[nodiscard]] int leadingQuietModules() const noexcept override { return 5; }
 
+  [[nodiscard]] std::span<const TUPCEANElement> elementLayout() const noexcept override;
+
  private:
   std::array<int, 4> FDecodeMiddleCounters{};
 };

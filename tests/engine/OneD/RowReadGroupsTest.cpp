@@ -150,7 +150,7 @@ TEST(RowReadGroups, AnAddOnOnOneRowCountsWhereTheMiddleOutScanWouldMeetItFirst) 
     std::sort(rows.begin(), rows.end());
     for (const int row : rows) {
       groups.add(eanRead(row, row == c.addOnRow ? "01" : ""), rawRow);
-      groups.endRow(rawRow);
+      groups.endRow(row, rawRow);
     }
     groups.closeAll();
     ASSERT_EQ(groups.found().size(), 1u) << c.addOnRow;
