@@ -19,7 +19,7 @@ struct Input {
 struct WalkReport {
   // Entries that could not be read (a directory without permission, a broken entry) or
   // directories given without `recursive`; each was reported on `err`.
-  int errors = 0;
+  std::size_t errors = 0;
 };
 
 // The inputs of `arguments` in order. Directories are walked only when `recursive`: depth

@@ -148,7 +148,7 @@ Platform::TBitmap makeScene(int width, int height, std::uint32_t seed) {
       if (line || x % (width / 5 + 1) < 2) {
         grey /= 2;
       }
-      setGrey(bitmap, x, y, grey, random());
+      setGrey(bitmap, x, y, grey, static_cast<std::uint32_t>(random()));
     }
   }
   return bitmap;
@@ -175,7 +175,7 @@ void drawSymbol(Platform::TBitmap& bitmap, const SymbolCase& symbol, int module)
       for (int dy = 0; dy < module; ++dy) {
         for (int dx = 0; dx < module; ++dx) {
           setGrey(bitmap, left + mx * module + dx, top + my * module + dy, dark ? 45 : 215,
-                  random());
+                  static_cast<std::uint32_t>(random()));
         }
       }
     }

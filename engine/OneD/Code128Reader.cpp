@@ -110,8 +110,8 @@ class TCode128Text {
         appendText(code);
         break;
       case TAction::Digits:
-        FText.push_back(static_cast<char32_t>(U'0' + code / 10));
-        FText.push_back(static_cast<char32_t>(U'0' + code % 10));
+        FText.push_back(U'0' + static_cast<char32_t>(code / 10));
+        FText.push_back(U'0' + static_cast<char32_t>(code % 10));
         break;
       case TAction::Fnc1:
         fnc1(rawCount);

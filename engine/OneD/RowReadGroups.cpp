@@ -282,18 +282,19 @@ void TRowReadGroups::endRow(int row, const Common::TBitArray& rawRow) {
       group.readOnThisRow = false;
       continue;
     }
-    if (group.closed) {
-      if (static_cast<float>(row - group.last.row) >
-          kLeastBarHeight * (group.last.right - group.last.left)) {
-        finish(group);
-      }
-      continue;
-    }
     // Counted over the last read's extent, which follows a tilted symbol down the picture.
     const auto [from, to] = pixelSpan(group.last.left, group.last.right, rawRow.Size());
     const int changes = countTransitions(rawRow, from, to);
-    if (changes == 0 || 2 * changes < group.transitions ||
-        !sameBars(rawRow, group.lastRow, from, to)) {
+    // Plain paper ends a symbol for good: identical labels stacked a few rows apart are as many
+    // symbols. Only bars that blur or fade for a while may belong to the symbol read beyond them.
+    if (changes == 0 ||
+        (group.closed && static_cast<float>(row - group.last.row) >
+                             kLeastBarHeight * (group.last.right - group.last.left))) {
+      finish(group);
+      continue;
+    }
+    if (!group.closed &&
+        (2 * changes < group.transitions || !sameBars(rawRow, group.lastRow, from, to))) {
       group.closed = true;
     }
   }

@@ -37,9 +37,10 @@ struct TRowRead {
 // A closed group becomes a symbol when its reader's guards hold: reads on two rows for a weakly
 // checked symbology, and an add-on only when two rows agree on it. Work and memory are bounded
 // by the rows scanned; reused from scan to scan. One thread at a time.
-// A closed group waits a while before it becomes a symbol: a read of the same text, length and
-// ends within a quarter of the symbol's length further down opens it again, so a symbol whose
-// rows a blurred or glared band splits is one symbol, and its rows vote on an add-on together.
+// A group closed by bars that changed (blur, a smudge) waits a while before it becomes a symbol:
+// a read of the same text, length and ends within a quarter of the symbol's length further down
+// opens it again, so a symbol whose rows such a band splits is one symbol, and its rows vote on
+// an add-on together. A row of plain paper across it ends a group for good.
 class TRowReadGroups final {
  public:
   // Starts a new scan. `needsSecondRow`: a group read on one row only is no symbol.

@@ -131,15 +131,15 @@ TEST(TOneDSymbolReader, ReadsEachSymbolOfASceneOnceWithItsOutline) {
        {{"Hello", {kHello, 2, 20, 10, 60}}, {"Hello", {kHello, 2, 250, 10, 60}}}},
       {"the same text stacked",
        240,
-       160,
-       {{"Hello", {kHello, 2, 20, 10, 40}}, {"Hello", {kHello, 2, 20, 110, 40}}}},
+       110,
+       {{"Hello", {kHello, 2, 20, 10, 40}}, {"Hello", {kHello, 2, 20, 58, 40}}}},
       {"a sheet of four identical labels",
        460,
-       160,
+       110,
        {{"Hello", {kHello, 2, 20, 10, 40}},
         {"Hello", {kHello, 2, 250, 10, 40}},
-        {"Hello", {kHello, 2, 20, 110, 40}},
-        {"Hello", {kHello, 2, 250, 110, 40}}}},
+        {"Hello", {kHello, 2, 20, 58, 40}},
+        {"Hello", {kHello, 2, 250, 58, 40}}}},
       {"one tall symbol", 240, 260, {{"Hello", {kHello, 2, 20, 7, 240}}}},
       {"upside down", 240, 100, {{"Hello", {kHello, 2, 20, 20, 60, true}}}},
       {"upside down beside upright",
@@ -166,10 +166,16 @@ TEST(TOneDSymbolReader, ReadsEachSymbolOfASceneOnceWithItsOutline) {
   }
 }
 
-// Rows that lose a symbol's bars for a while (glare, or a faint print that binarizes white) split
-// its reads in two; the reads on either side, within a quarter of its length, are one symbol.
-TEST(TOneDSymbolReader, JoinsASymbolAcrossABlankBand) {
-  const std::vector<LinearPlacement> halves{{kHello, 2, 20, 10, 40}, {kHello, 2, 20, 62, 40}};
+// A smudge across the bars (blur, a scratch) splits a symbol's reads; on either side of it, within
+// a quarter of the symbol's length, they are one symbol.
+TEST(TOneDSymbolReader, JoinsASymbolAcrossASmudgedBand) {
+  std::string smudge;
+  while (smudge.size() < kHello.size()) {
+    smudge += "1100";
+  }
+  smudge.resize(kHello.size());
+  const std::vector<LinearPlacement> halves{
+      {kHello, 2, 20, 10, 40}, {smudge, 2, 20, 50, 12}, {kHello, 2, 20, 62, 40}};
   const auto found = readCode128(test::renderLinearScene(240, 120, halves));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].result->text(), "Hello");
@@ -268,8 +274,8 @@ TEST(TOneDSymbolReader, ReadsTwoItfSymbolsSideBySide) {
 
 TEST(TOneDSymbolReader, SkipsWhatIsDoneAndStopsAtTheLimit) {
   const std::vector<LinearPlacement> placements{
-      {kHello, 2, 20, 10, 40}, {kTavoli, 2, 250, 10, 40}, {kHello, 2, 20, 110, 40}};
-  const Platform::TBitmap picture = test::renderLinearScene(480, 160, placements);
+      {kHello, 2, 20, 10, 40}, {kTavoli, 2, 250, 10, 40}, {kHello, 2, 20, 58, 40}};
+  const Platform::TBitmap picture = test::renderLinearScene(480, 110, placements);
 
   TReadAreas done;
   done.add(outlineOf(placements[0]), 2.0f);
