@@ -159,7 +159,8 @@ class TJoinedWindow final {
 
   // Row y's runs of set bits, first and last column, left to right.
   void runsOf(int y, std::vector<std::pair<int, int>>& runs) const {
-    const std::uint32_t* row = FBits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWords);
+    const std::uint32_t* row =
+        FBits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWords);
     int start = -1;
     for (int k = 0; k < FWords; ++k) {
       const std::uint32_t word = row[k];

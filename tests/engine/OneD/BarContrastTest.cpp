@@ -74,7 +74,8 @@ TEST(BarContrastTest, TellsBarsFromNoiseAndEdges) {
 
 TEST(BarContrastTest, WindowsTooSmallToHoldBarsShowNone) {
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{240, 2}, std::pair{20, 60}}) {
-    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const std::vector<std::uint8_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     EXPECT_FALSE(showsPrintedBars(TRGBLuminanceSource(pixels, width, height, TBitmapFormat::Gray8)))
         << width << " x " << height;
   }
