@@ -125,7 +125,7 @@ class TInputReader final {
   const std::size_t count =
       std::min(bits.size() * 8, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < count; ++i) {
-    if (((bits[i / 8] >> (7 - i % 8)) & 1u) != 0) {
+    if (((static_cast<unsigned>(bits[i / 8]) >> (7 - i % 8)) & 1u) != 0) {
       grid.setBit(static_cast<int>(i % static_cast<std::size_t>(width)),
                   static_cast<int>(i / static_cast<std::size_t>(width)), true);
     }

@@ -71,7 +71,8 @@ std::vector<fs::path> filesIn(const fs::path& dir, std::string_view extension) {
 
 // Modules row by row, 8 per byte, most significant first (gridFromBits reversed).
 Bytes packGrid(const tavoli::Common::TBitMatrix& grid) {
-  Bytes bits((static_cast<std::size_t>(grid.width()) * grid.height() + 7) / 8);
+  Bytes bits(
+      (static_cast<std::size_t>(grid.width()) * static_cast<std::size_t>(grid.height()) + 7) / 8);
   std::size_t i = 0;
   for (int y = 0; y < grid.height(); ++y) {
     for (int x = 0; x < grid.width(); ++x, ++i) {
