@@ -9,6 +9,7 @@
 
 #include "engine/ScanManager.h"
 #include "imageio/ImageLoader.h"
+#include "tests/support/ManifestText.h"
 
 namespace tavoli {
 namespace {
@@ -26,16 +27,10 @@ TEST(RealWorld, DataMatrixPhotosReadAsDmtxreadDoes) {
   if (!std::filesystem::is_directory(folder)) {
     GTEST_SKIP() << notFound(folder);
   }
-  std::ifstream expected(folder / "expected.tsv");
-  ASSERT_TRUE(expected) << "missing " << (folder / "expected.tsv");
-  std::string line;
-  std::getline(expected, line);  // header
+  const std::vector<test::ExpectedText> rows = test::readExpectedTexts(folder / "expected.tsv");
+  ASSERT_FALSE(rows.empty()) << "missing or empty " << (folder / "expected.tsv");
   int read = 0;
-  while (std::getline(expected, line)) {
-    const std::size_t tab = line.find('\t');
-    const std::size_t tab2 = line.find('\t', tab + 1);
-    const std::string file = line.substr(0, tab);
-    const std::string text = line.substr(tab + 1, tab2 - tab - 1);
+  for (const auto& [file, text] : rows) {
     SCOPED_TRACE(file);
     TScanManager manager(TBarcodeFormat::NONE, nullptr);
     const auto result = manager.Scan(imageio::loadImageFile(folder / file));

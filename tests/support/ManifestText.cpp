@@ -1,5 +1,9 @@
 #include "tests/support/ManifestText.h"
 
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
 namespace tavoli::test {
 
 std::string unescapeManifestText(const std::string& text) {
@@ -39,6 +43,19 @@ std::vector<std::string> splitManifestLine(const std::string& text, char separat
   }
   parts.push_back(text.substr(start));
   return parts;
+}
+
+std::vector<ExpectedText> readExpectedTexts(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);  // header
+  std::vector<ExpectedText> rows;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields = splitManifestLine(line, '\t');
+    fields.resize(std::max<std::size_t>(fields.size(), 2));
+    rows.push_back({std::move(fields[0]), std::move(fields[1])});
+  }
+  return rows;
 }
 
 }  // namespace tavoli::test
