@@ -20,6 +20,24 @@ constexpr std::uint32_t rangeMask(int firstBit, int lastBit) noexcept {
   return (~std::uint32_t{0} << firstBit) & (~std::uint32_t{0} >> (31 - lastBit));
 }
 
+// Calls visit(word, mask) for each word the bits [start, ending) touch, mask selecting the range's
+// bits in it, until visit returns false; returns whether every call returned true. The range
+// must be nonempty.
+template <typename Visit>
+bool visitRangeWords(int start, int ending, Visit visit) {
+  const int last = ending - 1;
+  const int firstWord = start >> 5;
+  const int lastWord = last >> 5;
+  for (int i = firstWord; i <= lastWord; ++i) {
+    const int firstBit = i > firstWord ? 0 : start & 31;
+    const int lastBit = i < lastWord ? 31 : last & 31;
+    if (!visit(static_cast<std::size_t>(i), rangeMask(firstBit, lastBit))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Mirrors a word: swap neighbouring bits, then pairs, nibbles, bytes and half-words.
 constexpr std::uint32_t reverseBits(std::uint32_t x) noexcept {
   x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
@@ -82,14 +100,10 @@ void TBitArray::setRange(int start, int ending) {
     return;
   }
   assert(start >= 0 && wordsFor(ending) <= Fbits.size());
-  const int last = ending - 1;
-  const int firstWord = start >> 5;
-  const int lastWord = last >> 5;
-  for (int i = firstWord; i <= lastWord; ++i) {
-    const int firstBit = i > firstWord ? 0 : start & 31;
-    const int lastBit = i < lastWord ? 31 : last & 31;
-    Fbits[static_cast<std::size_t>(i)] |= rangeMask(firstBit, lastBit);
-  }
+  static_cast<void>(visitRangeWords(start, ending, [&](std::size_t word, std::uint32_t mask) {
+    Fbits[word] |= mask;
+    return true;
+  }));
 }
 
 bool TBitArray::isRange(int start, int ending, bool value) const noexcept {
@@ -100,18 +114,9 @@ bool TBitArray::isRange(int start, int ending, bool value) const noexcept {
     return true;
   }
   assert(start >= 0 && wordsFor(ending) <= Fbits.size());
-  const int last = ending - 1;
-  const int firstWord = start >> 5;
-  const int lastWord = last >> 5;
-  for (int i = firstWord; i <= lastWord; ++i) {
-    const int firstBit = i > firstWord ? 0 : start & 31;
-    const int lastBit = i < lastWord ? 31 : last & 31;
-    const std::uint32_t mask = rangeMask(firstBit, lastBit);
-    if ((Fbits[static_cast<std::size_t>(i)] & mask) != (value ? mask : 0)) {
-      return false;
-    }
-  }
-  return true;
+  return visitRangeWords(start, ending, [&](std::size_t word, std::uint32_t mask) {
+    return (Fbits[word] & mask) == (value ? mask : 0);
+  });
 }
 
 void TBitArray::appendBit(bool bit) {

@@ -185,4 +185,23 @@ void TBitMatrix::ToBitmap() const {
   throw ENotImplementedException("Converting to bitmap is not implemented yet!");
 }
 
+std::optional<TBitMatrix> squareBitMatrix(const std::vector<std::vector<bool>>& rows) {
+  const std::size_t dimension = rows.size();
+  if (dimension == 0) {
+    return std::nullopt;
+  }
+  TBitMatrix bits(static_cast<int>(dimension));
+  for (std::size_t y = 0; y < dimension; ++y) {
+    if (rows[y].size() != dimension) {
+      return std::nullopt;
+    }
+    for (std::size_t x = 0; x < dimension; ++x) {
+      if (rows[y][x]) {
+        bits.setBit(static_cast<int>(x), static_cast<int>(y), true);
+      }
+    }
+  }
+  return bits;
+}
+
 }  // namespace tavoli::Common

@@ -140,4 +140,7 @@ class TBitMatrix {
   std::vector<std::uint32_t> Fbits;
 };
 
+// The square matrix whose bit (x, y) is rows[y][x]; nullopt when `rows` is empty or not square.
+[[nodiscard]] std::optional<TBitMatrix> squareBitMatrix(const std::vector<std::vector<bool>>& rows);
+
 }  // namespace tavoli::Common

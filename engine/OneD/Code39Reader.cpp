@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace tavoli::OneD {
 
@@ -152,20 +151,14 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBi
   if (!start) {
     return nullptr;
   }
-  int nextStart = row.getNextSet((*start)[1]);
-  const int end = row.Size();
-
-  int lastStart = 0;
-  if (!readCharactersThroughStop(row, FCounters, nextStart, lastStart, narrowWidePattern,
-                                 patternToCharacter, '*', FDecodeRowResult)) {
+  const auto stop = readThroughStop(row, FCounters, (*start)[1], narrowWidePattern,
+                                    patternToCharacter, '*', FDecodeRowResult);
+  if (!stop) {
     return nullptr;
   }
-  FDecodeRowResult.pop_back();
-
-  const int lastPatternSize = std::accumulate(FCounters.begin(), FCounters.end(), 0);
   // Half the stop character's width of white after it, unless it ends at the row's edge.
-  const int whiteSpaceAfterEnd = nextStart - lastStart - lastPatternSize;
-  if (nextStart != end && whiteSpaceAfterEnd * 2 < lastPatternSize) {
+  const int whiteSpaceAfterEnd = stop->nextBar - stop->start - stop->width;
+  if (stop->nextBar != row.Size() && whiteSpaceAfterEnd * 2 < stop->width) {
     return nullptr;
   }
 
@@ -200,7 +193,7 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBi
 
   return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_39,
                    centreOf((*start)[0], (*start)[1]),
-                   centreOf(lastStart, lastStart + lastPatternSize), rowNumber, hints);
+                   centreOf(stop->start, stop->start + stop->width), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 
 #include "engine/OneD/Code39Reader.h"
 
@@ -87,19 +86,10 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBi
   if (!start) {
     return nullptr;
   }
-  int nextStart = row.getNextSet((*start)[1]);
-  const int end = row.Size();
-
-  int lastStart = 0;
-  if (!readCharactersThroughStop(row, FCounters, nextStart, lastStart, moduleRunPattern,
-                                 patternToCharacter, '*', FDecodeRowResult)) {
-    return nullptr;
-  }
-  FDecodeRowResult.pop_back();
-
-  const int lastPatternSize = std::accumulate(FCounters.begin(), FCounters.end(), 0);
+  const auto stop = readThroughStop(row, FCounters, (*start)[1], moduleRunPattern,
+                                    patternToCharacter, '*', FDecodeRowResult);
   // The stop character is followed by a one-module termination bar.
-  if (nextStart == end || !row.GetBit(nextStart)) {
+  if (!stop || stop->nextBar == row.Size()) {
     return nullptr;
   }
   if (FDecodeRowResult.size() < 2) {
@@ -119,7 +109,7 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBi
 
   return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_93,
                    centreOf((*start)[0], (*start)[1]),
-                   centreOf(lastStart, lastStart + lastPatternSize), rowNumber, hints);
+                   centreOf(stop->start, stop->start + stop->width), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

@@ -121,17 +121,24 @@ class TOneDReader : public IReader {
                                                                        std::span<int> counters,
                                                                        Accept accept);
 
-  // Reads characters from `nextStart` through the first `stopChar`, appending each one (the
-  // stop included) to `text`. A character is counters.size() runs that `classify` turns into a
-  // pattern (negative for none) and `toChar` into a character ('\0' for none). Returns false
-  // when a character cannot be read. Afterwards `nextStart` is the first dark pixel after the
-  // stop character, `lastStart` where the stop character began, and `counters` hold its runs.
+  // Where a read through a stop character ended: the stop character's first pixel and width,
+  // and the first dark pixel after it (the row's width when there is none).
+  struct TStopCharacter {
+    int start;
+    int width;
+    int nextBar;
+  };
+
+  // Reads characters from the first dark pixel at or after `from` through the first `stopChar`,
+  // appending each one but the stop to `text`. A character is counters.size() runs that
+  // `classify` turns into a pattern (negative for none) and `toChar` into a character ('\0' for
+  // none). nullopt when a character cannot be read.
   template <typename Classify, typename ToChar>
-  [[nodiscard]] static bool readCharactersThroughStop(const Common::TBitArray& row,
-                                                      std::span<int> counters, int& nextStart,
-                                                      int& lastStart, Classify classify,
-                                                      ToChar toChar, char stopChar,
-                                                      std::string& text);
+  [[nodiscard]] static std::optional<TStopCharacter> readThroughStop(const Common::TBitArray& row,
+                                                                     std::span<int> counters,
+                                                                     int from, Classify classify,
+                                                                     ToChar toChar, char stopChar,
+                                                                     std::string& text);
 
  protected:
   TOneDReader() = default;
@@ -191,27 +198,27 @@ std::optional<std::array<int, 2>> TOneDReader::findRunWindow(const Common::TBitA
 }
 
 template <typename Classify, typename ToChar>
-bool TOneDReader::readCharactersThroughStop(const Common::TBitArray& row, std::span<int> counters,
-                                            int& nextStart, int& lastStart, Classify classify,
-                                            ToChar toChar, char stopChar, std::string& text) {
-  char decodedChar = '\0';
-  do {
+std::optional<TOneDReader::TStopCharacter> TOneDReader::readThroughStop(
+    const Common::TBitArray& row, std::span<int> counters, int from, Classify classify,
+    ToChar toChar, char stopChar, std::string& text) {
+  int nextStart = row.getNextSet(from);
+  while (true) {
     if (!recordPattern(row, nextStart, counters)) {
-      return false;
+      return std::nullopt;
     }
     const int pattern = classify(std::span<const int>(counters));
-    if (pattern < 0) {
-      return false;
-    }
-    decodedChar = toChar(pattern);
+    const char decodedChar = pattern < 0 ? '\0' : toChar(pattern);
     if (decodedChar == '\0') {
-      return false;
+      return std::nullopt;
+    }
+    const int width = std::accumulate(counters.begin(), counters.end(), 0);
+    const int characterStart = nextStart;
+    nextStart = row.getNextSet(nextStart + width);
+    if (decodedChar == stopChar) {
+      return TStopCharacter{characterStart, width, nextStart};
     }
     text.push_back(decodedChar);
-    lastStart = nextStart;
-    nextStart = row.getNextSet(nextStart + std::accumulate(counters.begin(), counters.end(), 0));
-  } while (decodedChar != stopChar);
-  return true;
+  }
 }
 
 }  // namespace tavoli::OneD

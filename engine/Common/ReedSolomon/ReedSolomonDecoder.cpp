@@ -304,4 +304,17 @@ bool TReedSolomonDecoder::decode(std::span<int> received, int twoS) const {
   return true;
 }
 
+bool correctByteBlock(const TReedSolomonDecoder& decoder, std::vector<int>& scratch,
+                      std::span<std::uint8_t> codewordBytes, int numDataCodewords) {
+  scratch.assign(codewordBytes.begin(), codewordBytes.end());
+  const int numCodewords = static_cast<int>(codewordBytes.size());
+  if (!decoder.decode(scratch, numCodewords - numDataCodewords)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(numDataCodewords); ++i) {
+    codewordBytes[i] = static_cast<std::uint8_t>(scratch[i]);
+  }
+  return true;
+}
+
 }  // namespace tavoli::Common::ReedSolomon

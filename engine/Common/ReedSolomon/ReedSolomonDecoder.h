@@ -1,7 +1,9 @@
 // Correction of one Reed–Solomon block in place (errors only, no erasures).
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/Common/ReedSolomon/GenericGF.h"
 
@@ -30,5 +32,11 @@ class TReedSolomonDecoder final {
  private:
   const TGenericGF* Ffield;
 };
+
+// Corrects one block of byte codewords in place: its first `numDataCodewords` are data, the rest
+// error correction. `scratch` is the caller's working buffer (kept between calls to save
+// allocations). On failure the block is left unchanged and the result is false.
+[[nodiscard]] bool correctByteBlock(const TReedSolomonDecoder& decoder, std::vector<int>& scratch,
+                                    std::span<std::uint8_t> codewordBytes, int numDataCodewords);
 
 }  // namespace tavoli::Common::ReedSolomon

@@ -13,23 +13,11 @@ TDataMatrixDecoder::TDataMatrixDecoder()
 
 std::unique_ptr<TDecoderResult> TDataMatrixDecoder::decode(
     const std::vector<std::vector<bool>>& image) {
-  const std::size_t dimension = image.size();
-  if (dimension == 0) {
+  std::optional<Common::TBitMatrix> bits = Common::squareBitMatrix(image);
+  if (!bits) {
     return nullptr;
   }
-  const auto side = static_cast<int>(dimension);
-  Common::TBitMatrix bits(side);
-  for (std::size_t i = 0; i < dimension; ++i) {
-    if (image[i].size() != dimension) {
-      return nullptr;
-    }
-    for (std::size_t j = 0; j < dimension; ++j) {
-      if (image[i][j]) {
-        bits.setBit(static_cast<int>(j), static_cast<int>(i), true);
-      }
-    }
-  }
-  return decode(bits);
+  return decode(*bits);
 }
 
 std::unique_ptr<TDecoderResult> TDataMatrixDecoder::decode(const Common::TBitMatrix& bits) {
@@ -83,15 +71,8 @@ bool TDataMatrixDecoder::correctBlocks(std::vector<TDataBlock>& dataBlocks,
 
 bool TDataMatrixDecoder::correctErrors(std::span<std::uint8_t> codewordBytes,
                                        int numDataCodewords) {
-  FcodewordInts.assign(codewordBytes.begin(), codewordBytes.end());
-  const int numCodewords = static_cast<int>(codewordBytes.size());
-  if (!rsDecoder.decode(FcodewordInts, numCodewords - numDataCodewords)) {
-    return false;
-  }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(numDataCodewords); ++i) {
-    codewordBytes[i] = static_cast<std::uint8_t>(FcodewordInts[i]);
-  }
-  return true;
+  return Common::ReedSolomon::correctByteBlock(rsDecoder, FcodewordInts, codewordBytes,
+                                               numDataCodewords);
 }
 
 }  // namespace tavoli::Datamatrix::Internal

@@ -14,23 +14,11 @@ TQRDecoder::TQRDecoder() : rsDecoder(Common::ReedSolomon::TGenericGF::Gf256Base0
 
 std::unique_ptr<TDecoderResult> TQRDecoder::decode(const std::vector<std::vector<bool>>& image,
                                                    const TDecodeHints* hints) {
-  const std::size_t dimension = image.size();
-  if (dimension == 0) {
+  std::optional<Common::TBitMatrix> bits = Common::squareBitMatrix(image);
+  if (!bits) {
     return nullptr;
   }
-  const auto side = static_cast<int>(dimension);
-  Common::TBitMatrix bits(side);
-  for (std::size_t i = 0; i < dimension; ++i) {
-    if (image[i].size() != dimension) {
-      return nullptr;
-    }
-    for (std::size_t j = 0; j < dimension; ++j) {
-      if (image[i][j]) {
-        bits.setBit(static_cast<int>(j), static_cast<int>(i), true);
-      }
-    }
-  }
-  return decode(bits, hints);
+  return decode(*bits, hints);
 }
 
 std::unique_ptr<TDecoderResult> TQRDecoder::decode(Common::TBitMatrix& bits,
@@ -93,15 +81,8 @@ std::unique_ptr<TDecoderResult> TQRDecoder::decode(TBitMatrixParser& parser,
 }
 
 bool TQRDecoder::correctErrors(std::span<std::uint8_t> codewordBytes, int numDataCodewords) {
-  FcodewordInts.assign(codewordBytes.begin(), codewordBytes.end());
-  const int numCodewords = static_cast<int>(codewordBytes.size());
-  if (!rsDecoder.decode(FcodewordInts, numCodewords - numDataCodewords)) {
-    return false;
-  }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(numDataCodewords); ++i) {
-    codewordBytes[i] = static_cast<std::uint8_t>(FcodewordInts[i]);
-  }
-  return true;
+  return Common::ReedSolomon::correctByteBlock(rsDecoder, FcodewordInts, codewordBytes,
+                                               numDataCodewords);
 }
 
 }  // namespace tavoli::QrCode::Internal
