@@ -87,7 +87,7 @@ std::unique_ptr<Common::TBitMatrix> THybridBinarizer::BlackMatrix() {
 
 bool THybridBinarizer::GetBlackRow(int y, Common::TBitArray& row) {
   if (FNeighbourhood == TNeighbourhood::AllBlocks) {
-    return TGlobalHistogramBinarizer::GetBlackRow(y, row);
+    return histogramRow(y, row);
   }
   if (!FRowMatrix) {
     FRowMatrix = BlackMatrix();
@@ -100,6 +100,26 @@ bool THybridBinarizer::GetBlackRow(int y, Common::TBitArray& row) {
   }
   FRowMatrix->getRow(y, row);
   return true;
+}
+
+bool THybridBinarizer::histogramRow(int y, Common::TBitArray& row) {
+  const int height = Height();
+  if (y < 0 || y >= height || Width() < 1) {
+    return TGlobalHistogramBinarizer::GetBlackRow(y, row);
+  }
+  if (FHistogramRowState.empty()) {
+    FHistogramRowState.assign(static_cast<std::size_t>(height), kRowNotAsked);
+    FHistogramRows = std::make_unique<Common::TBitMatrix>(Width(), height);
+  }
+  std::uint8_t& state = FHistogramRowState[static_cast<std::size_t>(y)];
+  if (state == kRowNotAsked) {
+    const bool usable = TGlobalHistogramBinarizer::GetBlackRow(y, row);
+    FHistogramRows->setRow(y, row);
+    state = usable ? kRowUsable : kRowUnusable;
+    return usable;
+  }
+  FHistogramRows->getRow(y, row);
+  return state == kRowUsable;
 }
 
 std::unique_ptr<TBinarizer> THybridBinarizer::createBinarizer(TLuminanceSourcePtr source) const {

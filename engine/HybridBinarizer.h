@@ -39,8 +39,9 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   // under 40 pixels in width or height.
   [[nodiscard]] std::unique_ptr<Common::TBitMatrix> BlackMatrix() override;
 
-  // With AllBlocks, the histogram row of the base class. With EdgeBlocks, row y of the black
-  // matrix (built once per binarizer): the same thresholds serve the linear readers.
+  // With AllBlocks, the histogram row of the base class (each row computed once). With EdgeBlocks,
+  // row y of the black matrix (built once per binarizer): the same thresholds serve the linear
+  // readers.
   [[nodiscard]] bool GetBlackRow(int y, Common::TBitArray& row) override;
 
   // A new THybridBinarizer over `source`, with the same neighbourhood.
@@ -53,6 +54,13 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   void ThresholdBlocks(std::span<const std::uint8_t> luminances, int subWidth, int subHeight,
                        int width, int height, Common::TBitMatrix& matrix);
 
+  // Row y from its histogram, thresholded once: the linear readers each ask for the same rows.
+  [[nodiscard]] bool histogramRow(int y, Common::TBitArray& row);
+
+  static constexpr std::uint8_t kRowNotAsked = 0;
+  static constexpr std::uint8_t kRowUsable = 1;
+  static constexpr std::uint8_t kRowUnusable = 2;
+
   TNeighbourhood FNeighbourhood;
   // One black point per block, block rows after each other.
   std::vector<std::uint8_t> FBlackPoints;
@@ -64,6 +72,10 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   Common::TBitArray FRowBits;
   // The matrix the EdgeBlocks rows come from.
   std::unique_ptr<Common::TBitMatrix> FRowMatrix;
+  // The AllBlocks rows thresholded so far, and per row whether it was (kRow... above); both
+  // made on the first row asked for.
+  std::unique_ptr<Common::TBitMatrix> FHistogramRows;
+  std::vector<std::uint8_t> FHistogramRowState;
 };
 
 }  // namespace tavoli

@@ -66,24 +66,35 @@ class TGreyViewLuminanceSource final : public TLuminanceSource {
   const std::uint8_t* FPixels;
 };
 
-// Offsets of red, green and blue within one pixel of each colour layout.
-struct TChannels {
-  int red;
-  int green;
-  int blue;
-};
+// One row of colour pixels to grey. The layout is a template argument so that the compiler sees
+// constant offsets and strides, which turns this into a few instructions a pixel.
+template <std::size_t Step, std::size_t Red, std::size_t Green, std::size_t Blue>
+void greyRow(const std::uint8_t* pixel, std::uint8_t* out, std::size_t width) noexcept {
+  for (std::size_t x = 0; x < width; ++x, pixel += Step) {
+    // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as the
+    // engine's own bitmaps give, so a picture reads alike whichever way it arrives.
+    const std::uint32_t red = pixel[Red];
+    const std::uint32_t green = pixel[Green];
+    const std::uint32_t blue = pixel[Blue];
+    out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
+  }
+}
 
-TChannels channelsOf(PixelFormat format) noexcept {
+using TGreyRow = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t) noexcept;
+
+TGreyRow greyRowFor(PixelFormat format) noexcept {
   switch (format) {
     case PixelFormat::RGB:
+      return greyRow<3, 0, 1, 2>;
     case PixelFormat::RGBA:
-      return {0, 1, 2};
+      return greyRow<4, 0, 1, 2>;
     case PixelFormat::BGR:
+      return greyRow<3, 2, 1, 0>;
     case PixelFormat::BGRA:
     case PixelFormat::Gray8:
       break;
   }
-  return {2, 1, 0};
+  return greyRow<4, 2, 1, 0>;
 }
 
 // The grey of any other layout, converted once into the source's own array.
@@ -99,18 +110,9 @@ class TConvertedLuminanceSource final : public TBaseLuminanceSource {
       }
       return;
     }
-    const auto step = static_cast<std::size_t>(bytesPerPixel(image.format()));
-    const TChannels channels = channelsOf(image.format());
+    const TGreyRow toGrey = greyRowFor(image.format());
     for (int y = 0; y < image.height(); ++y, out += rowWidth) {
-      const std::uint8_t* pixel = image.row(y);
-      for (std::size_t x = 0; x < rowWidth; ++x, pixel += step) {
-        // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as
-        // the engine's own bitmaps give, so a picture reads alike whichever way it arrives.
-        const std::uint32_t red = pixel[channels.red];
-        const std::uint32_t green = pixel[channels.green];
-        const std::uint32_t blue = pixel[channels.blue];
-        out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
-      }
+      toGrey(image.row(y), out, rowWidth);
     }
   }
 

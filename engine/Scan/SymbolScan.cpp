@@ -83,12 +83,13 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
   return rows;
 }
 
-// Whether the areas read so far cover nearly all of `outline` (a patch may hold several
-// symbols, some read and some not), judged on a grid of points across it.
-bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
+// Whether nearly all of `outline` lies where `covered(x, y)` holds, judged on a grid of points
+// across it.
+template <typename Covered>
+bool mostlyCovered(const Quadrilateral& outline, Covered covered) {
   constexpr int kGrid = 6;
-  constexpr int kEnoughRead = kGrid * kGrid * 9 / 10;
-  int read = 0;
+  constexpr int kEnough = kGrid * kGrid * 9 / 10;
+  int inside = 0;
   for (int i = 0; i < kGrid; ++i) {
     for (int j = 0; j < kGrid; ++j) {
       const float u = (static_cast<float>(i) + 0.5f) / kGrid;
@@ -98,10 +99,16 @@ bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
                       v * ((1.0f - u) * outline[3].x + u * outline[2].x);
       const float y = (1.0f - v) * ((1.0f - u) * outline[0].y + u * outline[1].y) +
                       v * ((1.0f - u) * outline[3].y + u * outline[2].y);
-      read += areas.contains(x, y) ? 1 : 0;
+      inside += covered(x, y) ? 1 : 0;
     }
   }
-  return read >= kEnoughRead;
+  return inside >= kEnough;
+}
+
+// Whether the areas read so far cover nearly all of `outline` (a patch may hold several
+// symbols, some read and some not).
+bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
+  return mostlyCovered(outline, [&](float x, float y) { return areas.contains(x, y); });
 }
 
 // How near a side where a window cuts through the picture a read may end: a row reader takes the
@@ -193,8 +200,12 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
   const auto wanted = [&] {
     return !full(symbols) && (tryHarder || symbols.empty());
   };
+  // Patches read on the picture's greys and on their inverse.
+  std::vector<TTriedPatch> triedPlain;
+  std::vector<TTriedPatch> triedInverted;
   const auto pass = [&](const TLuminanceSourcePtr& luminances,
-                        THybridBinarizer::TNeighbourhood neighbourhood) {
+                        THybridBinarizer::TNeighbourhood neighbourhood,
+                        std::vector<TTriedPatch>& tried) {
     THybridBinarizer binarizer(luminances, neighbourhood);
     TBinaryBitmap image(&binarizer);
     // The rows far from every patch of bars hold no linear symbol: the linear readers, which
@@ -206,7 +217,7 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     readWith(image, false, nullptr, 0.0, symbols, areas, !firstPass);
     if (bars) {
       focusLinearReaders({});
-      readBarRegions(*bars, luminances, symbols, areas);
+      readBarRegions(*bars, luminances, symbols, areas, tried);
       // Rows across the picture turned by a quarter, for symbols standing upright that no
       // patch showed; each row's own histogram (edge-block thresholds would binarize the whole
       // turned picture once more).
@@ -218,18 +229,18 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
   };
 
   using enum THybridBinarizer::TNeighbourhood;
-  pass(source, AllBlocks);
+  pass(source, AllBlocks, triedPlain);
   if (inversion && wanted()) {
-    pass(source->invert(), AllBlocks);
+    pass(source->invert(), AllBlocks, triedInverted);
   }
   // A faint print loses its modules next to the paper's plain white, and a row's histogram is
   // ruled by whatever else the row crosses: local thresholds from the edges alone.
   if (THybridBinarizer::hasBlackMatrix(width, height)) {
     if (wanted()) {
-      pass(source, EdgeBlocks);
+      pass(source, EdgeBlocks, triedPlain);
     }
     if (inversion && wanted()) {
-      pass(source->invert(), EdgeBlocks);
+      pass(source->invert(), EdgeBlocks, triedInverted);
     }
   }
   std::vector<TFoundSymbol> found = symbols.release();
@@ -262,7 +273,7 @@ void TSymbolScan::focusLinearReaders(const std::vector<std::uint8_t>& rows) {
 
 void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
                                  const TLuminanceSourcePtr& luminances, TSymbolSet& symbols,
-                                 TReadAreas& areas) {
+                                 TReadAreas& areas, std::vector<TTriedPatch>& tried) {
   for (const OneD::TBarRegion& region : regions) {
     if (full(symbols)) {
       return;
@@ -270,6 +281,15 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (mostlyRead(region.outline, areas)) {
       continue;
     }
+    const bool readBefore = std::any_of(tried.begin(), tried.end(), [&](const TTriedPatch& patch) {
+      return OneD::wayDifference(patch.degrees, region.degrees) < kSameWayDegrees &&
+             mostlyCovered(region.outline,
+                           [&](float x, float y) { return insideOutline(patch.outline, x, y); });
+    });
+    if (readBefore) {
+      continue;
+    }
+    tried.push_back({region.outline, region.degrees});
     const std::size_t before = symbols.size();
     // Reads the patch in a window of the picture turned by `degrees`; true once it read.
     const auto readAlong = [&](double degrees) {

@@ -84,11 +84,19 @@ class TSymbolScan final {
   // Tells the linear readers which rows may hold bars (empty: all).
   void focusLinearReaders(const std::vector<std::uint8_t>& rows);
 
+  // A patch of bars already read along its way in an earlier pass over the same greys.
+  struct TTriedPatch {
+    Quadrilateral outline;
+    double degrees;
+  };
+
   // Reads, with the linear readers, along each of `regions` that runs at a slope and lies
-  // outside `areas`, on the greyscale `luminances` turned by the region's way.
+  // outside `areas`, on the greyscale `luminances` turned by the region's way. A region that
+  // lies within one of `tried` along the same way is skipped (the later passes find most
+  // patches again, and a window reads the same whichever pass found it); the rest are added.
   void readBarRegions(const std::vector<OneD::TBarRegion>& regions,
-                      const TLuminanceSourcePtr& luminances, TSymbolSet& symbols,
-                      TReadAreas& areas);
+                      const TLuminanceSourcePtr& luminances, TSymbolSet& symbols, TReadAreas& areas,
+                      std::vector<TTriedPatch>& tried);
   [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
 
   // Reads the linear symbols of `luminances` turned by `degrees`, binarized with

@@ -248,6 +248,33 @@ TEST(THybridBinarizer, CreateBinarizerMakesAHybridOverTheNewSource) {
   EXPECT_TRUE(other->BlackMatrix()->Equals(referenceBlackMatrix(values, 48, 48)));
 }
 
+// Rows are thresholded once and handed out again: asked again, in any order and into rows of
+// any size, each comes back as a fresh binarizer's first answer, a row without a usable
+// threshold (the flat band at the top) included.
+TEST(THybridBinarizer, RowsAskedAgainMatchTheHistogramMethod) {
+  constexpr int kWidth = 70;
+  constexpr int kHeight = 48;
+  Bytes values = photoLike(kWidth, kHeight, 17);
+  std::fill(values.begin(), values.begin() + 3 * kWidth, std::uint8_t{128});
+  const TLuminanceSourcePtr source = graySource(values, kWidth, kHeight);
+  THybridBinarizer hybrid(source);
+  Common::TBitArray expected;
+  Common::TBitArray longRow(3 * kWidth);
+  Common::TBitArray shortRow(5);
+  for (const int y : {0, 20, 1, 20, 47, 0, 20}) {
+    SCOPED_TRACE(y);
+    const bool usable = THybridBinarizer(source).GetBlackRow(y, expected);
+    longRow.setRange(0, longRow.Size());
+    ASSERT_EQ(hybrid.GetBlackRow(y, longRow), usable);
+    ASSERT_EQ(hybrid.GetBlackRow(y, shortRow), usable);
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(longRow.GetBit(x), expected.GetBit(x)) << x;
+      ASSERT_EQ(shortRow.GetBit(x), expected.GetBit(x)) << x;
+    }
+    EXPECT_TRUE(longRow.isRange(kWidth, longRow.Size(), false));
+  }
+}
+
 TEST(THybridBinarizer, SeparateInstancesShareNoWorkingState) {
   constexpr int kWidth = 301;
   constexpr int kHeight = 203;

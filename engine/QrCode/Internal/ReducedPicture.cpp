@@ -35,24 +35,27 @@ TLuminanceSourcePtr reducedLuminances(const TLuminanceSource& source, int factor
   const auto w = static_cast<std::size_t>(width);
   const auto f = static_cast<std::size_t>(factor);
   std::vector<std::uint8_t> reduced(w * static_cast<std::size_t>(height));
-  // One row of block sums, filled a source row at a time so the picture is read in order.
-  std::vector<std::uint32_t> sums(w);
+  // The f source rows of an output row are first summed down each column (a plain loop over
+  // whole rows, which the compiler vectorizes), then across f columns.
+  const std::size_t used = w * f;
+  std::vector<std::uint32_t> columnSums(used);
   const std::uint32_t area = static_cast<std::uint32_t>(f * f);
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(columnSums.begin(), columnSums.end(), 0u);
     for (std::size_t dy = 0; dy < f; ++dy) {
       const std::uint8_t* row = pixels.data() + (y * f + dy) * sourceWidth;
-      for (std::size_t x = 0; x < w; ++x) {
-        std::uint32_t sum = 0;
-        for (std::size_t dx = 0; dx < f; ++dx) {
-          sum += row[x * f + dx];
-        }
-        sums[x] += sum;
+      for (std::size_t x = 0; x < used; ++x) {
+        columnSums[x] += row[x];
       }
     }
     std::uint8_t* out = reduced.data() + y * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      out[x] = static_cast<std::uint8_t>((sums[x] + area / 2) / area);
+    const std::uint32_t* block = columnSums.data();
+    for (std::size_t x = 0; x < w; ++x, block += f) {
+      std::uint32_t sum = 0;
+      for (std::size_t dx = 0; dx < f; ++dx) {
+        sum += block[dx];
+      }
+      out[x] = static_cast<std::uint8_t>((sum + area / 2) / area);
     }
   }
   // Copied once more into the source: a small picture, and no private constructor reached.
