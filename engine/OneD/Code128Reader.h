@@ -14,6 +14,9 @@ namespace tavoli::OneD {
 // character. Keeps no state between rows; one reader serves one thread at a time.
 class TCode128Reader final : public TOneDReader {
  public:
+  // Start, one character, check, stop.
+  [[nodiscard]] int minimumBars() const noexcept override { return 13; }
+
   TCode128Reader() = default;
 
   // Symbol characters of ISO/IEC 15417, bar first, in modules. 0-105 have six runs of 11 modules;

@@ -22,6 +22,9 @@ namespace tavoli::OneD {
 // serves one thread at a time.
 class TCode39Reader final : public TOneDReader {
  public:
+  // Start, one character, stop.
+  [[nodiscard]] int minimumBars() const noexcept override { return 15; }
+
   // No check character unless asked for.
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 

@@ -17,6 +17,9 @@ namespace tavoli::OneD {
 // at a time.
 class TCode93Reader final : public TOneDReader {
  public:
+  // Start, one character, two checks, stop, end bar.
+  [[nodiscard]] int minimumBars() const noexcept override { return 16; }
+
   TCode93Reader() = default;
 
   // Text and two points (also reported through NEED_RESULT_POINT_CALLBACK), or nullptr.

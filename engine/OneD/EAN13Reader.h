@@ -10,6 +10,9 @@ namespace tavoli::OneD {
 // at a time.
 class TEAN13Reader final : public TUPCEANReader {
  public:
+  // Three guards and twelve digits.
+  [[nodiscard]] int minimumBars() const noexcept override { return 30; }
+
   TEAN13Reader() = default;
 
   [[nodiscard]] int DecodeMiddle(const Common::TBitArray& row, TGuardRange startRange,

@@ -9,6 +9,9 @@ namespace tavoli::OneD {
 // are a member; one reader serves one thread at a time.
 class TEAN8Reader final : public TUPCEANReader {
  public:
+  // Three guards and eight digits.
+  [[nodiscard]] int minimumBars() const noexcept override { return 22; }
+
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
   TEAN8Reader() = default;

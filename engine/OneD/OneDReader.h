@@ -79,6 +79,11 @@ class TOneDReader : public IReader {
   // reads only when the row stops after the first.
   [[nodiscard]] virtual bool endsAtRowEnd() const noexcept { return false; }
 
+  // The fewest bars a symbol this reader accepts can have (the default suits ITF of two digits,
+  // the shortest any option allows). A row that changes colour fewer than twice that often, less
+  // the two changes a symbol cut by the row's ends loses, holds none.
+  [[nodiscard]] virtual int minimumBars() const noexcept { return 9; }
+
   // Whether a few more rows may show more of this read (an EAN or UPC symbol without an
   // add-on); the scan then keeps it while it tries them, and returns the same text with more
   // if one shows it.

@@ -189,6 +189,11 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
 void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
                                 const TDecodeHints* hintsForMirrored) {
   const int width = FRow.Size();
+  // Most rows of a photo cross too few edges for any symbol; each reader's start search would
+  // still walk every pixel of them, twice.
+  if (width < 2 || countTransitions(FRow, 0, width - 1) < 2 * FReader->minimumBars() - 2) {
+    return;
+  }
   for (const bool mirrored : {false, true}) {
     if (mirrored) {
       FRow.Reverse();

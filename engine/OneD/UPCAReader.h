@@ -9,6 +9,9 @@ namespace tavoli::OneD {
 // other EAN-13 results pass through unchanged. One reader serves one thread at a time.
 class TUPCAReader final : public TUPCEANReader {
  public:
+  // Three guards and twelve digits.
+  [[nodiscard]] int minimumBars() const noexcept override { return 30; }
+
   TUPCAReader() = default;
 
   using TUPCEANReader::decode;

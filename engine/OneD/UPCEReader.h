@@ -13,6 +13,9 @@ namespace tavoli::OneD {
 // digit counters are a member; one reader serves one thread at a time.
 class TUPCEReader final : public TUPCEANReader {
  public:
+  // Two guards and six digits.
+  [[nodiscard]] int minimumBars() const noexcept override { return 17; }
+
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
   TUPCEReader() = default;

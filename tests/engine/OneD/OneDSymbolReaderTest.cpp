@@ -322,6 +322,9 @@ TEST(TOneDSymbolReader, NoiseGivesNothing) {
 // Reads the first dark run of at least 20 pixels on a row as "run", its ends as the points.
 class RunReader final : public TOneDReader {
  public:
+  // One dark run makes a whole symbol here.
+  [[nodiscard]] int minimumBars() const noexcept override { return 1; }
+
   std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
                                          const TDecodeHints*) override {
     for (int start = row.getNextSet(0); start < row.Size();) {
@@ -404,6 +407,9 @@ TEST(TOneDSymbolReader, TurnedPassReadsWhatRowsCannotAndNothingTwice) {
 // check with two characters wrong), and what lies under x = 250 as "LONE".
 class MisreadingReader final : public TOneDReader {
  public:
+  // One dark run makes a whole symbol here.
+  [[nodiscard]] int minimumBars() const noexcept override { return 1; }
+
   std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
                                          const TDecodeHints*) override {
     const auto read = [rowNumber](const char* text, float left, float right) {
