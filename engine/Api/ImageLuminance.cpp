@@ -66,18 +66,48 @@ class TGreyViewLuminanceSource final : public TLuminanceSource {
   const std::uint8_t* FPixels;
 };
 
+// Three-byte pixels vectorize only with byte shuffles, which the x86-64 baseline lacks: there the
+// row loops are built twice, for AVX2 and for the baseline, and the loader picks one per machine.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#  define TAVOLI_PIXEL_LOOP [[gnu::target_clones("avx2", "default")]]
+#else
+#  define TAVOLI_PIXEL_LOOP
+#endif
+
 // One row of colour pixels to grey. The layout is a template argument so that the compiler sees
-// constant offsets and strides, which turns this into a few instructions a pixel.
+// constant offsets and strides.
 template <std::size_t Step, std::size_t Red, std::size_t Green, std::size_t Blue>
-void greyRow(const std::uint8_t* pixel, std::uint8_t* out, std::size_t width) noexcept {
-  for (std::size_t x = 0; x < width; ++x, pixel += Step) {
+[[gnu::always_inline]] inline void greyRow(const std::uint8_t* __restrict pixel,
+                                           std::uint8_t* __restrict out,
+                                           std::size_t width) noexcept {
+  for (std::size_t x = 0; x < width; ++x) {
     // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as the
     // engine's own bitmaps give, so a picture reads alike whichever way it arrives.
-    const std::uint32_t red = pixel[Red];
-    const std::uint32_t green = pixel[Green];
-    const std::uint32_t blue = pixel[Blue];
+    const std::uint32_t red = pixel[Step * x + Red];
+    const std::uint32_t green = pixel[Step * x + Green];
+    const std::uint32_t blue = pixel[Step * x + Blue];
     out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
   }
+}
+
+TAVOLI_PIXEL_LOOP void greyRowRGB(const std::uint8_t* pixel, std::uint8_t* out,
+                                  std::size_t width) noexcept {
+  greyRow<3, 0, 1, 2>(pixel, out, width);
+}
+
+TAVOLI_PIXEL_LOOP void greyRowRGBA(const std::uint8_t* pixel, std::uint8_t* out,
+                                   std::size_t width) noexcept {
+  greyRow<4, 0, 1, 2>(pixel, out, width);
+}
+
+TAVOLI_PIXEL_LOOP void greyRowBGR(const std::uint8_t* pixel, std::uint8_t* out,
+                                  std::size_t width) noexcept {
+  greyRow<3, 2, 1, 0>(pixel, out, width);
+}
+
+TAVOLI_PIXEL_LOOP void greyRowBGRA(const std::uint8_t* pixel, std::uint8_t* out,
+                                   std::size_t width) noexcept {
+  greyRow<4, 2, 1, 0>(pixel, out, width);
 }
 
 using TGreyRow = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t) noexcept;
@@ -85,16 +115,16 @@ using TGreyRow = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t) noexc
 TGreyRow greyRowFor(PixelFormat format) noexcept {
   switch (format) {
     case PixelFormat::RGB:
-      return greyRow<3, 0, 1, 2>;
+      return greyRowRGB;
     case PixelFormat::RGBA:
-      return greyRow<4, 0, 1, 2>;
+      return greyRowRGBA;
     case PixelFormat::BGR:
-      return greyRow<3, 2, 1, 0>;
+      return greyRowBGR;
     case PixelFormat::BGRA:
     case PixelFormat::Gray8:
       break;
   }
-  return greyRow<4, 2, 1, 0>;
+  return greyRowBGRA;
 }
 
 // The grey of any other layout, converted once into the source's own array.

@@ -173,30 +173,34 @@ std::optional<std::array<int, 2>> TOneDReader::findRunWindow(const Common::TBitA
                                                              std::span<int> counters,
                                                              Accept accept) {
   const int width = row.Size();
-  rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
   std::fill(counters.begin(), counters.end(), 0);
-  const int patternLength = static_cast<int>(counters.size());
-  int counterPosition = 0;
-  int patternStart = rowOffset;
+  const auto patternLength = counters.size();
+  // Whole runs at a time: the row's words are searched for each colour change, so a row's cost
+  // follows its edges rather than its pixels.
+  int x = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
+  int patternStart = x;
   bool isWhite = whiteFirst;
-  for (int i = rowOffset; i < width; ++i) {
-    if (row.GetBit(i) != isWhite) {
-      ++counters[static_cast<std::size_t>(counterPosition)];
-      continue;
+  std::size_t filled = 0;
+  while (x < width) {
+    const int runEnd = isWhite ? row.getNextSet(x) : row.getNextUnset(x);
+    if (runEnd >= width) {
+      // A run that reaches the row's end has no known width.
+      break;
     }
-    if (counterPosition == patternLength - 1) {
-      if (accept(std::span<const int>(counters), patternStart, i)) {
-        return std::array<int, 2>{patternStart, i};
+    counters[filled] = runEnd - x;
+    if (filled + 1 == patternLength) {
+      if (accept(std::span<const int>(counters), patternStart, runEnd)) {
+        return std::array<int, 2>{patternStart, runEnd};
       }
       patternStart += counters[0] + counters[1];
       std::copy(counters.begin() + 2, counters.end(), counters.begin());
-      counters[static_cast<std::size_t>(patternLength - 2)] = 0;
-      counters[static_cast<std::size_t>(patternLength - 1)] = 0;
-      --counterPosition;
+      counters[patternLength - 2] = 0;
+      counters[patternLength - 1] = 0;
+      filled = patternLength - 2;
     } else {
-      ++counterPosition;
+      ++filled;
     }
-    counters[static_cast<std::size_t>(counterPosition)] = 1;
+    x = runEnd;
     isWhite = !isWhite;
   }
   return std::nullopt;
