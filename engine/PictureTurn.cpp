@@ -76,18 +76,21 @@ void TPictureTurn::turnRow(const std::uint8_t* luminances, int y, int left, int 
   auto v = static_cast<std::int64_t>(std::llround(static_cast<double>(start.y) * kOne)) + dv * left;
   const auto maxU = static_cast<std::int64_t>(lastX * kOne);
   const auto maxV = static_cast<std::int64_t>(lastY * kOne);
+  const std::size_t height = static_cast<std::size_t>(FHeight);
   for (int x = 0; x < count; ++x, u += du, v += dv) {
-    if (u < 0 || v < 0 || u > maxU || v > maxV) {
+    const bool inside = u >= 0 && v >= 0 && u < maxU && v < maxV;
+    if (!inside && (u < 0 || v < 0 || u > maxU || v > maxV)) {
       out[x] = outside;
       continue;
     }
-    // At the last column or row the second neighbour has weight 0; stay inside the array.
     const auto i = static_cast<std::size_t>(u >> 16);
     const auto j = static_cast<std::size_t>(v >> 16);
     const auto fu = static_cast<std::uint32_t>((u >> 8) & 0xFF);
     const auto fv = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-    const std::size_t i1 = i + 1 < stride ? i + 1 : i;
-    const std::size_t j1 = j + 1 < static_cast<std::size_t>(FHeight) ? j + 1 : j;
+    // Short of the last column and row both neighbours exist (most pixels); at the last column
+    // or row the second neighbour has weight 0, and the array's end is not passed.
+    const std::size_t i1 = inside || i + 1 < stride ? i + 1 : i;
+    const std::size_t j1 = inside || j + 1 < height ? j + 1 : j;
     const std::uint8_t* row0 = luminances + j * stride;
     const std::uint8_t* row1 = luminances + j1 * stride;
     const std::uint32_t top = row0[i] * (256u - fu) + row0[i1] * fu;
