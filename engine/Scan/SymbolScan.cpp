@@ -239,7 +239,10 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     if (wanted()) {
       pass(source, EdgeBlocks, triedPlain);
     }
-    if (inversion && wanted()) {
+    // A faint light-on-dark print: rare enough to try only when asked to try harder (on the
+    // photo sets it never read what the other passes missed, and it made a quarter of the cost
+    // of a picture with nothing to read).
+    if (inversion && tryHarder && wanted()) {
       pass(source->invert(), EdgeBlocks, triedInverted);
     }
   }

@@ -135,9 +135,10 @@ TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
   };
 
   const Case cases[] = {
-      {{}, false, 2},                                   // as is, faint print
-      {{}, true, 1},                                    // stops after a read
-      {{TDecodeHintType::ENABLE_INVERSION}, false, 4},  // each of them inverted too
+      {{}, false, 2},  // as is, faint print
+      {{}, true, 1},   // stops after a read
+      // Inverted too, but the faint print inverted only when trying harder.
+      {{TDecodeHintType::ENABLE_INVERSION}, false, 3},
       // Every pass, and the quarter turn of each that takes each row's own thresholds.
       {{TDecodeHintType::TRY_HARDER}, true, 2 + 1},
       {{TDecodeHintType::TRY_HARDER, TDecodeHintType::ENABLE_INVERSION}, true, 4 + 2},
