@@ -90,41 +90,24 @@ template <std::size_t Step, std::size_t Red, std::size_t Green, std::size_t Blue
   }
 }
 
-TAVOLI_PIXEL_LOOP void greyRowRGB(const std::uint8_t* pixel, std::uint8_t* out,
-                                  std::size_t width) noexcept {
-  greyRow<3, 0, 1, 2>(pixel, out, width);
-}
-
-TAVOLI_PIXEL_LOOP void greyRowRGBA(const std::uint8_t* pixel, std::uint8_t* out,
-                                   std::size_t width) noexcept {
-  greyRow<4, 0, 1, 2>(pixel, out, width);
-}
-
-TAVOLI_PIXEL_LOOP void greyRowBGR(const std::uint8_t* pixel, std::uint8_t* out,
-                                  std::size_t width) noexcept {
-  greyRow<3, 2, 1, 0>(pixel, out, width);
-}
-
-TAVOLI_PIXEL_LOOP void greyRowBGRA(const std::uint8_t* pixel, std::uint8_t* out,
-                                   std::size_t width) noexcept {
-  greyRow<4, 2, 1, 0>(pixel, out, width);
-}
-
-using TGreyRow = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t) noexcept;
-
-TGreyRow greyRowFor(PixelFormat format) noexcept {
+// One row of `format` (not Gray8) to grey.
+TAVOLI_PIXEL_LOOP void toGreyRow(PixelFormat format, const std::uint8_t* pixel, std::uint8_t* out,
+                                 std::size_t width) noexcept {
   switch (format) {
     case PixelFormat::RGB:
-      return greyRowRGB;
+      greyRow<3, 0, 1, 2>(pixel, out, width);
+      return;
     case PixelFormat::RGBA:
-      return greyRowRGBA;
+      greyRow<4, 0, 1, 2>(pixel, out, width);
+      return;
     case PixelFormat::BGR:
-      return greyRowBGR;
+      greyRow<3, 2, 1, 0>(pixel, out, width);
+      return;
     case PixelFormat::BGRA:
     case PixelFormat::Gray8:
       break;
   }
-  return greyRowBGRA;
+  greyRow<4, 2, 1, 0>(pixel, out, width);
 }
 
 // The grey of any other layout, converted once into the source's own array.
@@ -140,9 +123,8 @@ class TConvertedLuminanceSource final : public TBaseLuminanceSource {
       }
       return;
     }
-    const TGreyRow toGrey = greyRowFor(image.format());
     for (int y = 0; y < image.height(); ++y, out += rowWidth) {
-      toGrey(image.row(y), out, rowWidth);
+      toGreyRow(image.format(), image.row(y), out, rowWidth);
     }
   }
 

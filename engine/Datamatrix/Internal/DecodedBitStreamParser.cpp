@@ -68,7 +68,8 @@ struct TState {
 }
 
 // ISO/IEC 16022 §5.2.3: ASCII encodation, one codeword at a time. Returns false on invalid
-// data; otherwise `mode` is the scheme to continue with.
+// data; otherwise `mode` is the scheme to continue with. Long only for its switch, one short case
+// per codeword value, which reads best as the standard's table does.
 [[nodiscard]] bool appendAsciiRun(TState& state, TMode& mode) {
   mode = TMode::ASCII_ENCODE;
   bool upperShift = false;
