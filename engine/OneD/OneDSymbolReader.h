@@ -41,7 +41,7 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
                                                         std::size_t limit) override;
 
   // Applies to the picture as given, not to the picture turned by TRY_HARDER.
-  void focusRows(std::vector<std::uint8_t> rows) override { FFocus = std::move(rows); }
+  void focusRows(const std::vector<std::uint8_t>& rows) override { FFocus = rows; }
 
  private:
   // Scans `image` row by row into FGroups and moves up to `limit` symbols (0: all) to `found`.

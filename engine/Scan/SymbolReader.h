@@ -47,7 +47,7 @@ class ISymbolReader {
   // The rows that may hold bars (a nonzero byte each) of the pictures readAll is given next,
   // until changed, for readers that read rows: they may skip the others. Empty (the default)
   // for every row; a picture of another height is read whole. Readers of 2D symbols ignore it.
-  virtual void focusRows(std::vector<std::uint8_t> rows) { static_cast<void>(rows); }
+  virtual void focusRows(const std::vector<std::uint8_t>& /*rows*/) {}
 
  protected:
   ISymbolReader() = default;

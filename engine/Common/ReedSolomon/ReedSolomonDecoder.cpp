@@ -98,7 +98,9 @@ class TWorkspace {
 
   [[nodiscard]] int capacity() const noexcept { return FCapacity; }
 
-  [[nodiscard]] int* buffer(int n) noexcept { return FCoefficients.data() + n * FCapacity; }
+  [[nodiscard]] int* buffer(int n) noexcept {
+    return FCoefficients.data() + static_cast<std::ptrdiff_t>(n) * FCapacity;
+  }
 
  private:
   int FCapacity;
