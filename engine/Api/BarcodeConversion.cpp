@@ -35,6 +35,8 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
       return "]G0";
     case BarcodeFormat::ITF:
       return "]I0";
+    case BarcodeFormat::PDF_417:
+      return "]L2";
     case BarcodeFormat::EAN_8:
       return "]E4";
     case BarcodeFormat::EAN_13:
