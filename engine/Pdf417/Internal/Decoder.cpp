@@ -18,7 +18,10 @@ std::unique_ptr<TDecoderResult> decodeGrid(const TSymbolGrid& grid, const TDecod
     return nullptr;
   }
   std::vector<int> codewords = grid.codewords;
-  const std::optional<int> corrected = correctErrors(codewords, numEC, grid.erasures);
+  // Two codewords of the correction capacity are kept for checking the repair: a grid read
+  // from noise, with most cells erased and the rest wrong, is otherwise "repaired" often.
+  constexpr int kReserve = 2;
+  const std::optional<int> corrected = correctErrors(codewords, numEC, grid.erasures, kReserve);
   if (!corrected) {
     return nullptr;
   }

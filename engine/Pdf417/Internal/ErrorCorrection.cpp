@@ -177,8 +177,8 @@ std::vector<int> forneyValues(const TKeyEquation& key, std::span<const int> posi
   return values;
 }
 
-std::optional<int> correctErrors(std::span<int> codewords, int numEC,
-                                 std::span<const int> erasures) {
+std::optional<int> correctErrors(std::span<int> codewords, int numEC, std::span<const int> erasures,
+                                 int reserve) {
   const int n = static_cast<int>(codewords.size());
   if (numEC < 1 || numEC >= n || n > GF::kOrder) {
     return std::nullopt;
@@ -188,7 +188,7 @@ std::optional<int> correctErrors(std::span<int> codewords, int numEC,
     return std::nullopt;
   }
   const int numErasures = static_cast<int>(erasures.size());
-  if (numErasures > numEC ||
+  if (numErasures > numEC - reserve ||
       std::any_of(erasures.begin(), erasures.end(), [n](int p) { return p < 0 || p >= n; })) {
     return std::nullopt;
   }
@@ -202,7 +202,8 @@ std::optional<int> correctErrors(std::span<int> codewords, int numEC,
     return std::nullopt;
   }
   const std::optional<std::vector<int>> positions = chienSearch(key->locator, n);
-  if (!positions || 2 * (static_cast<int>(positions->size()) - numErasures) + numErasures > numEC) {
+  if (!positions ||
+      2 * (static_cast<int>(positions->size()) - numErasures) + numErasures > numEC - reserve) {
     return std::nullopt;
   }
   const std::vector<int> values = forneyValues(*key, *positions, n);

@@ -44,9 +44,12 @@ struct TKeyEquation {
 
 // Corrects `codewords` (data then `numEC` error-correction codewords) in place, treating the
 // positions in `erasures` as unknown. Returns the number of codewords changed, or nullopt
-// (codewords unchanged) when the sequence cannot be corrected: 2·errors + erasures > numEC,
-// a value outside 0…928, or a repair that does not check. Never throws for bad input.
+// (codewords unchanged) when the sequence cannot be corrected: 2·errors + erasures > numEC −
+// reserve, a value outside 0…928, or a repair that does not check. A `reserve` of
+// error-correction codewords left unspent keeps a badly read grid from being "repaired" into
+// another codeword: with none left, a garbled grid nearly always finds one. Never throws for
+// bad input.
 [[nodiscard]] std::optional<int> correctErrors(std::span<int> codewords, int numEC,
-                                               std::span<const int> erasures);
+                                               std::span<const int> erasures, int reserve = 0);
 
 }  // namespace tavoli::Pdf417::Internal

@@ -62,11 +62,11 @@ void replaceCodeword(std::vector<std::string>& rows, int columns, int k, int val
 
 TEST(TPDF417Reader, RepairsDamageUpToCapacityAndNeverReadsWrong) {
   constexpr int kColumns = 4;
-  constexpr int kLevel = 3;  // 16 error-correction codewords: 8 errors
+  constexpr int kLevel = 3;  // 16 error-correction codewords: 7 errors, two kept for checking
   std::mt19937 random(417);
   const std::vector<int> codewords = test::pdf417Codewords(kData, kColumns, kLevel);
   const int n = static_cast<int>(codewords.size());
-  for (const int errors : {4, 8, 12, 20}) {
+  for (const int errors : {4, 7, 12, 20}) {
     for (int trial = 0; trial < 4; ++trial) {
       auto rows = test::pdf417Rows(codewords, kColumns, kLevel);
       for (int e = 0; e < errors; ++e) {
@@ -74,7 +74,7 @@ TEST(TPDF417Reader, RepairsDamageUpToCapacityAndNeverReadsWrong) {
         replaceCodeword(rows, kColumns, k, (codewords[static_cast<std::size_t>(k)] + 1 + e) % 929);
       }
       const std::string text = read(test::renderPdf417(rows, 2, 6));
-      if (errors <= 8) {
+      if (errors <= 7) {
         EXPECT_EQ(text, kText) << errors << " errors";
       } else {
         EXPECT_TRUE(text == kText || text == "<none>") << errors << " errors: " << text;
