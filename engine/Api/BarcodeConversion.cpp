@@ -85,6 +85,9 @@ Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
         case TResultMetadataType::POSSIBLE_COUNTRY:
           barcode.possibleCountry = text != nullptr ? text->Value() : std::string();
           break;
+        case TResultMetadataType::PDF417_EXTRA_METADATA:
+          barcode.pdf417Metadata = text != nullptr ? text->Value() : std::string();
+          break;
         case TResultMetadataType::CHARACTER_SET_FALLBACK:
           barcode.characterSetFallback = true;
           break;
