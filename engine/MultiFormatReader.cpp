@@ -72,8 +72,9 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
 }
 
 bool readsRows(TBarcodeFormat format) noexcept {
-  return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX &&
-         format != TBarcodeFormat::PDF_417;
+  // PDF417 is read row by row too: its rows are stacked linear symbols, and it is found among
+  // the bar patches and read along their way like them.
+  return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
 }
 
 std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* requested) {

@@ -7,6 +7,7 @@
 #include "engine/Pdf417/Internal/Decoder.h"
 #include "engine/Pdf417/Internal/MacroData.h"
 #include "engine/Pdf417/Internal/RowRuns.h"
+#include "engine/Pdf417/Internal/SlantedRows.h"
 #include "engine/Pdf417/Internal/SymbolGrid.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ResultMetadataType.h"
@@ -46,6 +47,7 @@ std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
   if (FReads.empty()) {
     return found;
   }
+  Internal::rereadSlanted(matrix, FReads, FRuns);
   for (const Internal::TSymbolGrid& grid : Internal::assembleSymbols(FReads, matrix.width())) {
     std::unique_ptr<TDecoderResult> decoded = Internal::decodeGrid(grid, hints);
     if (!decoded) {

@@ -16,7 +16,8 @@ std::vector<Scan::TFoundSymbol> TPDF417SymbolReader::readAll(TBinaryBitmap& imag
   if (matrix == nullptr) {
     return found;
   }
-  for (const TPDF417Reader::TLocatedSymbol& symbol : FReader.readSymbols(*matrix, hints, 0, {})) {
+  for (const TPDF417Reader::TLocatedSymbol& symbol :
+       FReader.readSymbols(*matrix, hints, 0, FRows)) {
     Quadrilateral position{};
     float cx = 0;
     float cy = 0;

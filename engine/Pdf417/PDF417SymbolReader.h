@@ -2,7 +2,9 @@
 // matrix read once, every symbol they make up decoded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/Pdf417/PDF417Reader.h"
@@ -20,8 +22,12 @@ class TPDF417SymbolReader final : public Scan::ISymbolReader {
                                                         const Scan::TReadAreas& done,
                                                         std::size_t limit) override;
 
+  // Only the rows near bar patches are read (a picture of another height is read whole).
+  void focusRows(std::vector<std::uint8_t> rows) override { FRows = std::move(rows); }
+
  private:
   TPDF417Reader FReader;
+  std::vector<std::uint8_t> FRows;
 };
 
 }  // namespace tavoli::Pdf417

@@ -120,8 +120,45 @@ TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster
       }
     }
   }
-  // Farther than a module and a half off in all: not this character.
-  return bestCost < 2.25F ? match : TCodewordMatch{};
+  if (bestCost < 2.25F) {
+    return match;
+  }
+  // Blur and the threshold move every edge between a bar and a space the same way, which
+  // leaves the distances from one bar's edge to the next bar's like edge as printed: the
+  // character whose edge-to-like-edge distances round the same, whatever its bars' spread.
+  std::array<int, 7> pairs{};
+  for (std::size_t k = 0; k < 7; ++k) {
+    pairs[k] = static_cast<int>(std::lround(scaled[k] + scaled[k + 1]));
+  }
+  match = TCodewordMatch{};
+  float bestSpread = 1e9F;
+  for (int first = 1; first <= 6; ++first) {
+    std::array<int, 8> candidate{};
+    candidate[0] = first;
+    bool valid = true;
+    for (std::size_t k = 0; k < 7 && valid; ++k) {
+      candidate[k + 1] = pairs[k] - candidate[k];
+      valid = candidate[k + 1] >= 1 && candidate[k + 1] <= 6;
+    }
+    if (!valid) {
+      continue;
+    }
+    const TCodewordMatch m = lookup(candidate, expectedCluster);
+    if (m.value < 0) {
+      continue;
+    }
+    // How far the bars would have to have spread: the smaller, the likelier.
+    float spread = 0;
+    for (std::size_t k = 0; k < 8; k += 2) {
+      spread += scaled[k] - static_cast<float>(candidate[k]);
+    }
+    spread = std::abs(spread) / 4;
+    if (spread < bestSpread) {
+      bestSpread = spread;
+      match = m;
+    }
+  }
+  return bestSpread < 0.8F ? match : TCodewordMatch{};
 }
 
 void readRow(std::span<const int> runs, int y, bool mirrored, std::vector<TRowRead>& reads) {

@@ -23,6 +23,8 @@ struct TRowCodeword {
 struct TRowRead {
   int y = 0;
   bool mirrored = false;
+  // A row read along a slanted line: its y moves by `slope` a pixel along, from `y` at x = 0.
+  float slope = 0;
   float startX = 0;
   float moduleWidth = 0;
   // The end of the last codeword read, or of the stop pattern when it was found.

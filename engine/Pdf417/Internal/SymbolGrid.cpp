@@ -148,12 +148,12 @@ std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
           return a.second < b.second;
         })->first;
   }
-  const auto picture = [&](float x, int y) {
+  const auto picture = [&](float x, const TRowRead& read) {
     const float px = group.mirrored ? static_cast<float>(pictureWidth) - x : x;
-    return std::array<float, 2>{px, static_cast<float>(y) + 0.5F};
+    return std::array<float, 2>{px, static_cast<float>(read.y) + read.slope * x + 0.5F};
   };
-  grid.corners = {picture(first->startX, first->y), picture(first->endX, first->y),
-                  picture(last->endX, last->y), picture(last->startX, last->y)};
+  grid.corners = {picture(first->startX, *first), picture(first->endX, *first),
+                  picture(last->endX, *last), picture(last->startX, *last)};
   return grid;
 }
 
