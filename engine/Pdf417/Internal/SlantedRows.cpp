@@ -55,7 +55,7 @@ void rereadSlanted(const Common::TBitMatrix& matrix, std::vector<TRowRead>& read
       const float m = group.moduleWidth;
       if (group.mirrored == read.mirrored &&
           std::abs(read.startX - group.lastStartX) <= std::max(3.0F, 3.0F * m) &&
-          static_cast<float>(read.y - group.lastY) <= std::max(6.0F, 24.0F * m)) {
+          static_cast<float>(read.y - group.lastY) <= std::max(6.0F, 10.0F * m)) {
         home = &group;
         break;
       }

@@ -175,7 +175,7 @@ std::vector<TSymbolGrid> assembleSymbols(const std::vector<TRowRead>& reads, int
       if (group.mirrored == read->mirrored &&
           std::abs(read->startX - group.lastStartX) <= std::max(3.0F, 3.0F * m) &&
           std::abs(read->moduleWidth - m) <= 0.3F * m + 0.5F &&
-          static_cast<float>(read->y - group.lastY) <= std::max(6.0F, 24.0F * m)) {
+          static_cast<float>(read->y - group.lastY) <= std::max(6.0F, 10.0F * m)) {
         home = &group;
         break;
       }
