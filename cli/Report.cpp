@@ -72,6 +72,7 @@ nlohmann::json metadataOf(const Barcode& barcode) {
     }
   };
   text("ERROR_CORRECTION_LEVEL", barcode.ecLevel);
+  text("PDF417_EXTRA_METADATA", barcode.pdf417Metadata);
   // Upright symbols carried no orientation before the angle became a field of every symbol.
   if (barcode.orientation != 0) {
     metadata["ORIENTATION"] = barcode.orientation;

@@ -9,7 +9,7 @@
 namespace tavoli {
 namespace {
 
-constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 11> kNames{{
+constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 12> kNames{{
     {TBarcodeFormat::CODE_39, "CODE_39"},
     {TBarcodeFormat::CODE_93, "CODE_93"},
     {TBarcodeFormat::CODE_128, "CODE_128"},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 11> kNames{{
     {TBarcodeFormat::EAN_8, "EAN_8"},
     {TBarcodeFormat::EAN_13, "EAN_13"},
     {TBarcodeFormat::ITF, "ITF"},
+    {TBarcodeFormat::PDF_417, "PDF_417"},
     {TBarcodeFormat::QR_CODE, "QR_CODE"},
     {TBarcodeFormat::UPC_A, "UPC_A"},
     {TBarcodeFormat::UPC_E, "UPC_E"},

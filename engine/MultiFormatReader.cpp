@@ -13,6 +13,7 @@
 #include "engine/OneD/ITFReader.h"
 #include "engine/OneD/UPCAReader.h"
 #include "engine/OneD/UPCEReader.h"
+#include "engine/Pdf417/PDF417Reader.h"
 #include "engine/QrCode/QRCodeReader.h"
 
 namespace tavoli {
@@ -23,7 +24,7 @@ constexpr std::array kRequestedOrder{
     TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
     TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
     TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
-    TBarcodeFormat::CODE_39,
+    TBarcodeFormat::CODE_39,  TBarcodeFormat::PDF_417,
 };
 
 // Order used when nothing (usable) is requested: the cheap linear scans first.
@@ -33,6 +34,9 @@ constexpr std::array kDefaultOrder{
     TBarcodeFormat::ITF,         TBarcodeFormat::CODE_39, TBarcodeFormat::QR_CODE,
     TBarcodeFormat::DATA_MATRIX,
 };
+
+// Formats the multi-symbol scan reads by default besides those TMultiFormatReader tries.
+constexpr std::array kScanOnlyDefaults{TBarcodeFormat::PDF_417};
 
 }  // namespace
 
@@ -60,12 +64,16 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
       return std::make_unique<QrCode::TQRCodeReader>();
     case TBarcodeFormat::DATA_MATRIX:
       return std::make_unique<Datamatrix::TDataMatrixReader>();
+    case TBarcodeFormat::PDF_417:
+      return std::make_unique<Pdf417::TPDF417Reader>();
     default:
       return nullptr;
   }
 }
 
 bool readsRows(TBarcodeFormat format) noexcept {
+  // PDF417 is read row by row too: its rows are stacked linear symbols, and it is found among
+  // the bar patches and read along their way like them.
   return format != TBarcodeFormat::QR_CODE && format != TBarcodeFormat::DATA_MATRIX;
 }
 
@@ -80,6 +88,20 @@ std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* reque
   }
   if (order.empty()) {
     order.assign(kDefaultOrder.begin(), kDefaultOrder.end());
+  }
+  return order;
+}
+
+std::vector<TBarcodeFormat> scanReaderOrder(const std::vector<TBarcodeFormat>* requested) {
+  std::vector<TBarcodeFormat> order = readerOrder(requested);
+  const bool named =
+      requested != nullptr &&
+      std::any_of(
+          kRequestedOrder.begin(), kRequestedOrder.end(), [requested](TBarcodeFormat format) {
+            return std::find(requested->begin(), requested->end(), format) != requested->end();
+          });
+  if (!named) {
+    order.insert(order.end(), kScanOnlyDefaults.begin(), kScanOnlyDefaults.end());
   }
   return order;
 }

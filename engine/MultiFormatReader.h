@@ -26,6 +26,11 @@ using TReaderFactory =
 // or none usable: every format) in a fixed order that does not depend on the list's own.
 [[nodiscard]] std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* requested);
 
+// The order of the multi-symbol scan (readBarcodes): readerOrder, and when no format is
+// named, the formats added since TMultiFormatReader's list was fixed (PDF417) after it.
+[[nodiscard]] std::vector<TBarcodeFormat> scanReaderOrder(
+    const std::vector<TBarcodeFormat>* requested);
+
 // Whether the format is a linear symbology, read row by row.
 [[nodiscard]] bool readsRows(TBarcodeFormat format) noexcept;
 

@@ -22,6 +22,11 @@
 //                 fields of at most 256 elements, two (big-endian) in the larger ones.
 //   oned_row      reader byte, option byte, row-number byte, then run widths (1 + value mod 64
 //                 modules each), alternating light and dark, starting light.
+//   pdf417_bitstream  codewords, two bytes each (big-endian, mod 929), the length descriptor
+//                 first.
+//   pdf417_rows   row-height byte, then rows of run widths (one byte each, 1 + value mod 32
+//                 pixels, starting light), a 0 byte ending each row; the rows go through the
+//                 PDF417 row reader, symbol grid and decoder.
 #pragma once
 
 #include <algorithm>
@@ -58,6 +63,10 @@
 #include "engine/OneD/UPCAReader.h"
 #include "engine/OneD/UPCEANExtensionSupport.h"
 #include "engine/OneD/UPCEReader.h"
+#include "engine/Pdf417/Internal/DecodedBitStreamParser.h"
+#include "engine/Pdf417/Internal/Decoder.h"
+#include "engine/Pdf417/Internal/RowReader.h"
+#include "engine/Pdf417/Internal/SymbolGrid.h"
 #include "engine/Platform/Bitmap.h"
 #include "engine/QrCode/Internal/DecodedBitStreamParser.h"
 #include "engine/QrCode/Internal/Decoder.h"
@@ -398,6 +407,44 @@ inline void fuzzDmBitstream(std::span<const std::uint8_t> data) {
   static_cast<void>(result);
 }
 
+inline void fuzzPdf417Bitstream(std::span<const std::uint8_t> data) {
+  std::vector<int> codewords;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    codewords.push_back((data[i] << 8 | data[i + 1]) % 929);
+  }
+  const auto result = Pdf417::Internal::decodeCodewords(codewords, "0", nullptr);
+  static_cast<void>(result);
+}
+
+inline void fuzzPdf417Rows(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int rowHeight = 1 + in.byte() % 8;
+  const std::span<const std::uint8_t> rest = in.rest();
+  std::vector<Pdf417::Internal::TRowRead> reads;
+  std::vector<int> runs{0};
+  int y = 0;
+  int width = 0;
+  for (const std::uint8_t b : rest) {
+    if (b != 0) {
+      runs.push_back(1 + b % 32);
+      continue;
+    }
+    int total = 0;
+    for (const int r : runs) {
+      total += r;
+    }
+    width = std::max(width, total);
+    for (int k = 0; k < rowHeight; ++k) {
+      Pdf417::Internal::readRow(runs, y++, false, reads);
+    }
+    runs.assign(1, 0);
+  }
+  for (const auto& grid : Pdf417::Internal::assembleSymbols(reads, width)) {
+    const auto result = Pdf417::Internal::decodeGrid(grid, nullptr);
+    static_cast<void>(result);
+  }
+}
+
 inline void fuzzDmDecoder(std::span<const std::uint8_t> data) {
   TInputReader in(data);
   const int rows = std::max(1, int{in.byte()});
@@ -548,7 +595,7 @@ struct TTarget {
   void (*run)(std::span<const std::uint8_t>);
 };
 
-inline constexpr std::array<TTarget, 16> kTargets{{
+inline constexpr std::array<TTarget, 18> kTargets{{
     {"image", fuzzImage},
     {"jpeg", fuzzJpeg},
     {"png", fuzzPng},
@@ -565,6 +612,8 @@ inline constexpr std::array<TTarget, 16> kTargets{{
     {"dm_decoder", fuzzDmDecoder},
     {"reedsolomon", fuzzReedSolomon},
     {"oned_row", fuzzOneDRow},
+    {"pdf417_bitstream", fuzzPdf417Bitstream},
+    {"pdf417_rows", fuzzPdf417Rows},
 }};
 
 }  // namespace tavoli::fuzz

@@ -7,7 +7,7 @@ pictures at several difficulty levels, plus a manifest of what each picture hold
 OUT_DIR/sheets/ holds pictures of 2 to 40 symbols each with their own manifest.json (see
 sheets.py, which makes them; --no-sheets leaves them out).
 
-Encoders: zint (linear symbologies), qrencode (QR), dmtxwrite (Data Matrix). Everything else is
+Encoders: zint (linear symbologies, PDF417), qrencode (QR), dmtxwrite (Data Matrix). Everything else is
 numpy and Pillow, driven by one seeded generator, so a seed always gives the same pictures on the
 same package versions. Nothing here is committed but this script.
 
@@ -142,8 +142,27 @@ def make_symbols(rng, per_format):
     return symbols
 
 
-def zint(kind, data, out):
-    return ["zint", "-b", str(kind), "--scale=0.5", "--notext", "-d", data, "-o", out]
+def make_pdf417_symbols(rng, per_format):
+    """PDF417 symbols, from a stream of their own so that adding them left the older formats'
+    pictures as they were for a seed: plain at a random width and level, compact (truncated)
+    and a Macro PDF417 segment."""
+    symbols = []
+    for _ in range(per_format):
+        t = random_text(rng, CODE128_CHARS, 10, 60)
+        cols, level = int(rng.integers(1, 9)), int(rng.integers(0, 9))
+        symbols.append(("PDF_417", t, lambda out, t=t, c=cols, e=level: zint(
+            55, t, out, "--cols=%d" % c, "--secure=%d" % e)))
+        t = random_text(rng, CODE128_CHARS, 8, 30)
+        symbols.append(("PDF_417", t, lambda out, t=t: zint(56, t, out)))
+        t = random_text(rng, CODE128_CHARS, 8, 30)
+        part, file_id = int(rng.integers(1, 4)), digits(rng, 6)
+        symbols.append(("PDF_417", t, lambda out, t=t, p=part, i=file_id: zint(
+            55, t, out, "--structapp=%d,3,%s" % (p, i))))
+    return symbols
+
+
+def zint(kind, data, out, *extra):
+    return ["zint", "-b", str(kind), "--scale=0.5", "--notext", *extra, "-d", data, "-o", out]
 
 
 def symbol_ink(fmt, text, command, workdir):
@@ -160,7 +179,7 @@ def symbol_ink(fmt, text, command, workdir):
     rows = np.flatnonzero(ink.any(axis=1))
     cols = np.flatnonzero(ink.any(axis=0))
     ink = ink[rows[0]:rows[-1] + 1, cols[0]:cols[-1] + 1]
-    linear = fmt not in ("QR_CODE", "DATA_MATRIX")
+    linear = fmt not in ("QR_CODE", "DATA_MATRIX", "PDF_417")
     if linear:
         # Bars of a fixed height: a third of the width, as printed labels usually have.
         height = max(int(ink.shape[1] * 0.3), 24)
@@ -210,11 +229,11 @@ def homography(src, dst):
     return np.linalg.solve(np.array(a, dtype=np.float64), np.array(b, dtype=np.float64))
 
 
-def compose(rng, ink, linear, params, canvas_size):
+def compose(rng, ink, linear, params, canvas_size, narrow=False):
     w, h = canvas_size
     scene = background(rng, canvas_size)
     if ink is not None:
-        lo, hi = params["m1"] if linear else params["m2"]
+        lo, hi = params["m1"] if linear or narrow else params["m2"]
         module = rng.uniform(lo, hi)
         sh, sw = ink.shape
         module = min(module, 0.8 * w / sw, 0.8 * h / sh)
@@ -292,6 +311,9 @@ def main():
     # stay what they were for a seed.
     later_rng = np.random.default_rng(args.seed + 1000)
     symbols = make_symbols(rng, args.per_format)
+    older = len(symbols)
+    pdf_rng = np.random.default_rng(args.seed + 2000)
+    symbols += make_pdf417_symbols(pdf_rng, args.per_format)
     rows = []
     with tempfile.TemporaryDirectory() as workdir:
         for index, (fmt, text, command) in enumerate(symbols):
@@ -301,8 +323,9 @@ def main():
                 path = os.path.join(args.out_dir, name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
-                    f.write(compose(later_rng if level in LATER_LEVELS else rng, ink, linear,
-                                    params, CANVAS))
+                    stream = pdf_rng if index >= older else (
+                        later_rng if level in LATER_LEVELS else rng)
+                    f.write(compose(stream, ink, linear, params, CANVAS, narrow=fmt == "PDF_417"))
                 rows.append((name, fmt, clean_text(text), level, ""))
     for i in range(NO_CODE_PICTURES):
         level = [lv for lv in LEVELS if lv not in LATER_LEVELS][i % (len(LEVELS) - len(LATER_LEVELS))]

@@ -35,6 +35,8 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
       return "]G0";
     case BarcodeFormat::ITF:
       return "]I0";
+    case BarcodeFormat::PDF_417:
+      return "]L2";
     case BarcodeFormat::EAN_8:
       return "]E4";
     case BarcodeFormat::EAN_13:
@@ -82,6 +84,9 @@ Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
           break;
         case TResultMetadataType::POSSIBLE_COUNTRY:
           barcode.possibleCountry = text != nullptr ? text->Value() : std::string();
+          break;
+        case TResultMetadataType::PDF417_EXTRA_METADATA:
+          barcode.pdf417Metadata = text != nullptr ? text->Value() : std::string();
           break;
         case TResultMetadataType::CHARACTER_SET_FALLBACK:
           barcode.characterSetFallback = true;

@@ -1,8 +1,10 @@
 #include "engine/Scan/StructuredAppend.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/ResultMetaData.h"
@@ -24,9 +26,60 @@ std::optional<int> integerMetadata(const TReadResult& result, TResultMetadataTyp
   return value == nullptr ? std::nullopt : std::optional<int>(value->Value());
 }
 
+// A field of the PDF417 metadata string ("rows=…;columns=…;segmentIndex=…;…"); empty when
+// absent.
+std::string pdf417Field(const std::string& extra, std::string_view name) {
+  const std::string key = ";" + std::string(name) + "=";
+  const std::size_t at = (";" + extra).find(key);
+  if (at == std::string::npos) {
+    return {};
+  }
+  const std::size_t begin = at + key.size() - 1;
+  const std::size_t end = extra.find(';', begin);
+  return extra.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+int smallNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return -1;
+  }
+  return std::stoi(digits);
+}
+
+// A Macro PDF417 segment: its index, the segment count it states (or, for the last segment,
+// its index + 1), and its file ID folded into the parity that keeps files apart.
+std::optional<TSequencePart> macroPdf417Part(const TReadResult& result) {
+  const TResultMetaData* meta = result.ResultMetaData();
+  if (meta == nullptr) {
+    return std::nullopt;
+  }
+  const auto it = meta->find(TResultMetadataType::PDF417_EXTRA_METADATA);
+  const auto* value =
+      it == meta->end() ? nullptr : dynamic_cast<const TStringMetadata*>(it->second.get());
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  const std::string& extra = value->Value();
+  const int index = smallNumber(pdf417Field(extra, "segmentIndex"));
+  int count = smallNumber(pdf417Field(extra, "segmentCount"));
+  if (count < 0 && pdf417Field(extra, "lastSegment") == "1") {
+    count = index + 1;
+  }
+  if (index < 0 || count < 2 || index >= count) {
+    return std::nullopt;
+  }
+  return TSequencePart{
+      index, count,
+      static_cast<int>(std::hash<std::string>{}(pdf417Field(extra, "fileId")) & 0x7FFFFFFF)};
+}
+
 }  // namespace
 
 std::optional<TSequencePart> sequencePart(const TReadResult& result) {
+  if (result.format() == TBarcodeFormat::PDF_417) {
+    return macroPdf417Part(result);
+  }
   if (result.format() != TBarcodeFormat::QR_CODE) {
     return std::nullopt;
   }
@@ -84,7 +137,7 @@ std::vector<TFoundSymbol> joinSequences(const std::vector<TFoundSymbol>& symbols
     }
     const TReadResult& lead = *parts.front()->result;
     auto result = std::make_unique<TReadResult>(std::move(text), std::move(bytes),
-                                                lead.resultPoints(), TBarcodeFormat::QR_CODE);
+                                                lead.resultPoints(), lead.format());
     result->putAllMetaData(lead.ResultMetaData());
     std::vector<int> indices(parts.size());
     for (std::size_t i = 0; i < indices.size(); ++i) {

@@ -1,4 +1,4 @@
-// Joining the parts of a QR Code structured-append sequence.
+// Joining the parts of a QR Code structured-append sequence or of a Macro PDF417 file.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,9 @@
 namespace tavoli::Scan {
 
 // A part's place in its sequence, as its QR symbol states it: the sequence indicator's high
-// nibble is the part's index, its low nibble the count less one.
+// nibble is the part's index, its low nibble the count less one. For a Macro PDF417 segment:
+// its segment index, the segment count (the last segment's index + 1 when no count is given)
+// and its file ID hashed into `parity`.
 struct TSequencePart {
   int index = 0;
   int count = 0;

@@ -6,6 +6,7 @@
 #include "engine/MultiFormatReader.h"
 #include "engine/OneD/OneDReader.h"
 #include "engine/OneD/OneDSymbolReader.h"
+#include "engine/Pdf417/PDF417SymbolReader.h"
 #include "engine/QrCode/QRCodeSymbolReader.h"
 
 namespace tavoli::Scan {
@@ -31,6 +32,9 @@ std::unique_ptr<ISymbolReader> createCatalogueSymbolReader(TBarcodeFormat format
   }
   if (format == TBarcodeFormat::QR_CODE) {
     return std::make_unique<QrCode::TQRCodeSymbolReader>();
+  }
+  if (format == TBarcodeFormat::PDF_417) {
+    return std::make_unique<Pdf417::TPDF417SymbolReader>();
   }
   // The linear readers share one whole-picture row scan; each brings its own row decoder.
   std::unique_ptr<IReader> reader = createCatalogueReader(format, hints);

@@ -153,7 +153,7 @@ TSymbolScan::TSymbolScan(std::unique_ptr<TDecodeHints> hints, const TSymbolReade
   const auto* requested =
       FHints->valueAs<std::vector<TBarcodeFormat>>(TDecodeHintType::POSSIBLE_FORMATS);
   bool eanFamilyRead = false;
-  for (const TBarcodeFormat format : readerOrder(requested)) {
+  for (const TBarcodeFormat format : scanReaderOrder(requested)) {
     // The UPC-A and EAN-13 readers read the same symbols (UPC-A relabels those with a leading
     // 0): whichever is asked second would read every row again to find only what is read.
     if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {

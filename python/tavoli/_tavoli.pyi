@@ -10,6 +10,7 @@ class BarcodeFormat:
     CODE_128: BarcodeFormat
     CODE_39: BarcodeFormat
     CODE_93: BarcodeFormat
+    PDF_417: BarcodeFormat
     ITF: BarcodeFormat
     EAN_13: BarcodeFormat
     EAN_8: BarcodeFormat

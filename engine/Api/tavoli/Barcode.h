@@ -59,6 +59,10 @@ struct Barcode {
   std::string issueNumber;                              // UPC/EAN 2-digit add-on
   std::string suggestedPrice;                           // UPC/EAN 5-digit add-on
   std::string possibleCountry;                          // EAN-13/UPC-A GS1 prefix country
+  // PDF417: "rows=R;columns=C", then for a Macro PDF417 segment ";segmentIndex=…;fileId=…;
+  // lastSegment=0|1" and the optional fields it carries (segmentCount, fileName, timeStamp,
+  // sender, addressee, fileSize, checksum).
+  std::string pdf417Metadata;
   // The bytes did not fit the character set the caller asked for, so they were read in the set
   // they look like (UTF-8, Shift JIS or ISO-8859-1).
   bool characterSetFallback = false;

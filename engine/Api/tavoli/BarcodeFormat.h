@@ -19,6 +19,7 @@ enum class BarcodeFormat : std::uint32_t {
   EAN_8 = 64,
   EAN_13 = 128,
   ITF = 256,
+  PDF_417 = 1024,
   QR_CODE = 2048,
   UPC_A = 16384,
   UPC_E = 32768,

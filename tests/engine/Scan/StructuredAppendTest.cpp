@@ -24,6 +24,35 @@ TFoundSymbol part(const std::string& text, int index, int count, int parity, flo
           {}};
 }
 
+TFoundSymbol macroSegment(const std::string& text, const std::string& extra, float left) {
+  auto result =
+      std::make_unique<TReadResult>(text, std::vector<std::uint8_t>{0x40},
+                                    std::vector<IResultPointPtr>{}, TBarcodeFormat::PDF_417);
+  result->putMetadata(TResultMetadataType::PDF417_EXTRA_METADATA,
+                      TResultMetaData::CreateStringMetadata(extra));
+  return {std::move(result),
+          {Point{left, 0}, Point{left + 50, 0}, Point{left + 50, 50}, Point{left, 50}},
+          {}};
+}
+
+TEST(StructuredAppendTest, JoinsMacroPdf417SegmentsOfOneFile) {
+  std::vector<TFoundSymbol> found;
+  // The count from the segment count field, or from the last segment's flag.
+  found.push_back(
+      macroSegment("B", "rows=3;columns=2;segmentIndex=1;fileId=042;lastSegment=1", 100));
+  found.push_back(macroSegment(
+      "A", "rows=3;columns=2;segmentIndex=0;fileId=042;lastSegment=0;segmentCount=2", 0));
+  // Another file's segment, and a symbol that is no segment.
+  found.push_back(macroSegment(
+      "X", "rows=3;columns=2;segmentIndex=0;fileId=777;lastSegment=0;segmentCount=2", 200));
+  found.push_back(macroSegment("Y", "rows=3;columns=2", 300));
+  const std::vector<TFoundSymbol> joined = joinSequences(found);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].result->text(), "AB");
+  EXPECT_EQ(joined[0].result->format(), TBarcodeFormat::PDF_417);
+  EXPECT_EQ(joined[0].joinedParts, (std::vector<int>{0, 1}));
+}
+
 TEST(StructuredAppendTest, JoinsACompleteSequenceInIndexOrder) {
   std::vector<TFoundSymbol> found;
   found.push_back(part("C", 2, 3, 7, 200));

@@ -1,0 +1,14 @@
+// The run lengths of one row of a black matrix, a word at a time.
+#pragma once
+
+#include <vector>
+
+#include "engine/Common/BitMatrix.h"
+
+namespace tavoli::Pdf417::Internal {
+
+// `runs` gets the row's run lengths, white first (0 when the row starts black), alternating.
+// With `mirrored` the row is read right to left. Reuses the caller's buffer.
+void rowRuns(const Common::TBitMatrix& matrix, int y, bool mirrored, std::vector<int>& runs);
+
+}  // namespace tavoli::Pdf417::Internal

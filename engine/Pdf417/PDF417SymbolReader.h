@@ -1,0 +1,33 @@
+// Every PDF417 symbol of a picture for the multi-symbol scan: the rows of the pass's black
+// matrix read once, every symbol they make up decoded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/Pdf417/PDF417Reader.h"
+#include "engine/Scan/SymbolReader.h"
+
+namespace tavoli::Pdf417 {
+
+// Owns its reader (and the reader's row buffers): one thread at a time.
+class TPDF417SymbolReader final : public Scan::ISymbolReader {
+ public:
+  TPDF417SymbolReader() = default;
+
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readAll(TBinaryBitmap& image,
+                                                        const TDecodeHints* hints,
+                                                        const Scan::TReadAreas& done,
+                                                        std::size_t limit) override;
+
+  // Only the rows near bar patches are read (a picture of another height is read whole).
+  void focusRows(std::vector<std::uint8_t> rows) override { FRows = std::move(rows); }
+
+ private:
+  TPDF417Reader FReader;
+  std::vector<std::uint8_t> FRows;
+};
+
+}  // namespace tavoli::Pdf417
