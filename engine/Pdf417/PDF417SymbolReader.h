@@ -23,7 +23,7 @@ class TPDF417SymbolReader final : public Scan::ISymbolReader {
                                                         std::size_t limit) override;
 
   // Only the rows near bar patches are read (a picture of another height is read whole).
-  void focusRows(std::vector<std::uint8_t> rows) override { FRows = std::move(rows); }
+  void focusRows(const std::vector<std::uint8_t>& rows) override { FRows = rows; }
 
  private:
   TPDF417Reader FReader;
