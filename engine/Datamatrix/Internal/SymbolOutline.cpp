@@ -59,7 +59,7 @@ double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, T
 // The outer corners where the edges fitted near the rough ones cross, clockwise on the screen
 // (y down); nullopt when an edge cannot be fitted or two fitted edges do not cross.
 std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
-                                                 const std::array<TVec, 4>& quad) {
+                                                 const std::array<TVec, 4>& quad, bool fromInside) {
   const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
   for (std::size_t i = 0; i < 4; ++i) {
     if (!(length(quad[(i + 1) % 4] - quad[i]) >= 8.0)) {
@@ -76,7 +76,8 @@ std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
     if (dot(outward, (a + b) * 0.5 - centre) < 0.0) {
       outward = outward * -1.0;
     }
-    const std::optional<TLine> edge = fitter.fitEdge(a, b, outward, module);
+    const std::optional<TLine> edge = fromInside ? fitter.fitEdgeFromInside(a, b, outward, module)
+                                                 : fitter.fitEdge(a, b, outward, module);
     if (!edge) {
       return std::nullopt;
     }
@@ -108,13 +109,21 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                          const std::array<TOutlinePoint, 4>& rough,
                                          std::size_t maxGrids) {
   const TEdgeFitter fitter(image);
-  const std::optional<std::array<TVec, 4>> outer =
-      fittedCorners(fitter, {toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])});
-  if (!outer) {
-    return {};
+  const std::array<TVec, 4> quad{toVec(rough[0]), toVec(rough[1]), toVec(rough[2]),
+                                 toVec(rough[3])};
+  // From inside first: it keeps clear of a dark scene a module or less beyond the symbol. From
+  // outside where that shows no size: it forgives rough corners further off.
+  std::vector<TSizedOutline> sizes;
+  for (const bool fromInside : {true, false}) {
+    if (const std::optional<std::array<TVec, 4>> outer = fittedCorners(fitter, quad, fromInside)) {
+      sizes = chooseSizes(fitter, *outer);
+      if (!sizes.empty()) {
+        break;
+      }
+    }
   }
   std::vector<TOutlinedGrid> grids;
-  for (const TSizedOutline& sized : chooseSizes(fitter, *outer)) {
+  for (const TSizedOutline& sized : sizes) {
     if (grids.size() >= maxGrids) {
       break;
     }
