@@ -15,7 +15,9 @@ namespace {
 
 using Internal::TVec;
 
-constexpr std::int64_t kMaxWindowPixels = std::int64_t{2} << 20;
+// The largest window searched: a whole photo of 24 megapixels, whose runs take a few dozen
+// bytes each.
+constexpr std::int64_t kMaxWindowPixels = std::int64_t{24} << 20;
 // The shortest L edge: ten modules of a pixel and a half.
 constexpr int kMinSide = 14;
 // The share of an L edge's samples that must be dark just inside it; print flaws and a
@@ -141,12 +143,15 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   const Internal::TJoinedWindow window(image, left, top, width, height, 0);
   Internal::TBlobRuns blobs = Internal::blobRuns(window);
   const std::size_t count = blobs.runs.size();
+  std::vector<int> rootOfRun(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    rootOfRun[i] = Internal::rootOf(blobs.parent, static_cast<int>(i));
+  }
 
   // Each shape's size and box, by its root run.
   std::vector<TShape> shapes(count);
   for (std::size_t i = 0; i < count; ++i) {
-    TShape& shape =
-        shapes[static_cast<std::size_t>(Internal::rootOf(blobs.parent, static_cast<int>(i)))];
+    TShape& shape = shapes[static_cast<std::size_t>(rootOfRun[i])];
     const auto [first, last] = blobs.runs[i];
     const int y = blobs.rowOf[i];
     if (shape.pixels == 0) {
@@ -160,14 +165,18 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     shape.bottom = std::max(shape.bottom, y);
   }
   // Shapes that could hold an L and lie wholly inside the window: one cut by the window's side
-  // is the scene around, or a symbol better seen from a window of its own.
+  // is the scene around, or a symbol better seen from a window of its own. An L with the
+  // modules that touch it fills at most about three quarters of its box; a solid blot more.
   std::vector<TShape> kept;
   for (std::size_t root = 0; root < count; ++root) {
     TShape shape = shapes[root];
     shape.root = static_cast<int>(root);
-    if (shape.pixels > 0 &&
-        std::max(shape.right - shape.left, shape.bottom - shape.top) >= kMinSide &&
-        shape.left > 0 && shape.top > 0 && shape.right < width - 1 && shape.bottom < height - 1) {
+    const int boxWidth = shape.right - shape.left + 1;
+    const int boxHeight = shape.bottom - shape.top + 1;
+    if (shape.pixels > 0 && std::max(boxWidth, boxHeight) > kMinSide &&
+        std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
+        shape.pixels * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
+        shape.top > 0 && shape.right < width - 1 && shape.bottom < height - 1) {
       kept.push_back(shape);
     }
   }
@@ -176,27 +185,43 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   if (kept.size() > maxCount) {
     kept.resize(maxCount);
   }
+  // The runs of each kept shape, in reading order, gathered in one pass.
+  std::vector<int> keptIndex(count, -1);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    keptIndex[static_cast<std::size_t>(kept[k].root)] = static_cast<int>(k);
+  }
+  std::vector<std::size_t> firstRun(kept.size() + 1, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const int k = keptIndex[static_cast<std::size_t>(rootOfRun[i])]; k >= 0) {
+      ++firstRun[static_cast<std::size_t>(k) + 1];
+    }
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    firstRun[k + 1] += firstRun[k];
+  }
+  std::vector<std::size_t> runsOfShapes(firstRun.back());
+  std::vector<std::size_t> filled(firstRun.begin(), firstRun.end() - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const int k = keptIndex[static_cast<std::size_t>(rootOfRun[i])]; k >= 0) {
+      runsOfShapes[filled[static_cast<std::size_t>(k)]++] = i;
+    }
+  }
 
   const TDarkSampler sampler(image);
   std::vector<TRoughOutline> outlines;
-  std::vector<std::pair<int, int>> ends;
-  for (const TShape& shape : kept) {
-    // The hull needs only each row's outermost pixels, their outer sides.
-    ends.assign(static_cast<std::size_t>(shape.bottom - shape.top + 1), {width, -1});
-    for (std::size_t i = 0; i < count; ++i) {
-      if (Internal::rootOf(blobs.parent, static_cast<int>(i)) == shape.root) {
-        auto& [first, last] = ends[static_cast<std::size_t>(blobs.rowOf[i] - shape.top)];
-        first = std::min(first, blobs.runs[i].first);
-        last = std::max(last, blobs.runs[i].second);
+  std::vector<TVec> points;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    // The hull needs only each row's outermost pixels, their outer sides; a shape's runs come
+    // row by row.
+    points.clear();
+    for (std::size_t r = firstRun[k]; r < firstRun[k + 1];) {
+      const int row = blobs.rowOf[runsOfShapes[r]];
+      int first = blobs.runs[runsOfShapes[r]].first;
+      int last = blobs.runs[runsOfShapes[r]].second;
+      for (++r; r < firstRun[k + 1] && blobs.rowOf[runsOfShapes[r]] == row; ++r) {
+        last = std::max(last, blobs.runs[runsOfShapes[r]].second);
       }
-    }
-    std::vector<TVec> points;
-    for (std::size_t row = 0; row < ends.size(); ++row) {
-      const auto [first, last] = ends[row];
-      if (last < 0) {
-        continue;
-      }
-      const double y = top + shape.top + static_cast<double>(row);
+      const double y = top + row;
       const double x0 = left + first;
       const double x1 = left + last + 1;
       points.insert(points.end(), {{x0, y}, {x0, y + 1.0}, {x1, y}, {x1, y + 1.0}});

@@ -22,7 +22,7 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // it whatever modules touch it). The fourth corner is the hull's where it lies where the L's
 // ends put it, else completed to a parallelogram; the outline fit afterwards moves the corners
 // onto the edges. Takes a pass over the window's pixels and a hull per shape tried; buffers are
-// its own. Empty when the window is under 8 or over 2 M pixels.
+// its own. Empty when the window is under 8 or over 24 M pixels.
 [[nodiscard]] std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left,
                                                       int top, int right, int bottom,
                                                       std::size_t maxCount);
