@@ -14,7 +14,6 @@
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
-#include "engine/Datamatrix/Photo/FinderL.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
 
@@ -28,8 +27,6 @@ constexpr int kMaxDimension = 144;
 constexpr std::size_t kMaxCandidates = 8;
 // Sizes read from a symbol's fitted edges, the best-matching first.
 constexpr std::size_t kMaxOutlinedGrids = 3;
-// Solid L shapes tried in a patch whose corner search failed, the nearest first.
-constexpr std::size_t kMaxFinderLs = 4;
 // The smallest starting box, the detector's own default.
 constexpr int kMinStartBox = 10;
 // Pixels beyond a patch's own size that a detector started in it may still grow: a quiet zone
@@ -176,28 +173,10 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
     return symbol;
   }
   // The corner search needs light all round the symbol; in a busy scene a tilted label's
-  // paper margin does not give it. The solid L needs none: the nearest L's first.
+  // paper margin does not give it. The patch's dark blob, modules joined, does: the smallest
+  // gap that joins the border's modules, and no more, keeps the scene out.
   const int reachX = candidate.width * 3 / 4 + 8;
   const int reachY = candidate.height * 3 / 4 + 8;
-  std::vector<Photo::TRoughOutline> ls =
-      Photo::findFinderLs(blackMatrix, candidate.x - reachX, candidate.y - reachY,
-                          candidate.x + reachX, candidate.y + reachY, kMaxFinderLs);
-  const auto distance = [&candidate](const Photo::TRoughOutline& outline) {
-    const float x = (outline[0].x + outline[2].x) / 2.0f - static_cast<float>(candidate.x);
-    const float y = (outline[0].y + outline[2].y) / 2.0f - static_cast<float>(candidate.y);
-    return x * x + y * y;
-  };
-  std::stable_sort(ls.begin(), ls.end(),
-                   [&](const Photo::TRoughOutline& a, const Photo::TRoughOutline& b) {
-                     return distance(a) < distance(b);
-                   });
-  for (const Photo::TRoughOutline& outline : ls) {
-    if (std::optional<TLocatedSymbol> symbol = decodeOutlined(outline, blackMatrix, luminances)) {
-      return symbol;
-    }
-  }
-  // The patch's dark blob, modules joined: the smallest gap that joins the border's modules, and
-  // no more, keeps the scene out.
   // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
   // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
   const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 10);
@@ -215,9 +194,9 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
 
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::decodeOutlined(
     const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-    const TLuminanceSource& luminances) {
+    const TLuminanceSource& luminances, Internal::TEdgeSearch search) {
   for (const Internal::TOutlinedGrid& grid :
-       Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids)) {
+       Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids, search)) {
     std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits);
     if (!decoded) {
       // Modules of two or three pixels, blurred, run together in the black matrix while the

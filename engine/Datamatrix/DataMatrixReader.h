@@ -78,7 +78,8 @@ class TDataMatrixReader final : public IReader {
   // picture; its points are its outer corners.
   [[nodiscard]] std::optional<TLocatedSymbol> decodeOutlined(
       const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-      const TLuminanceSource& luminances);
+      const TLuminanceSource& luminances,
+      Internal::TEdgeSearch search = Internal::TEdgeSearch::FromOutside);
 
   // The result decode() gives for a decoded symbol and its points: text, bytes, format and the
   // byte-segment and error-correction metadata.

@@ -152,7 +152,14 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     const float x = (outline[0].x + outline[2].x) / 2.0f;
     const float y = (outline[0].y + outline[2].y) / 2.0f;
     if (!alreadyRead(x, y)) {
-      keepWithNeighbours(FReader.decodeOutlined(outline, *blackMatrix, luminances));
+      // From inside first, as the L's corners lie on the symbol's; from outside where the L's
+      // far ends or its fourth corner are off by more than half a module.
+      std::optional<TDataMatrixReader::TLocatedSymbol> symbol = FReader.decodeOutlined(
+          outline, *blackMatrix, luminances, Internal::TEdgeSearch::FromInside);
+      if (!symbol) {
+        symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances);
+      }
+      keepWithNeighbours(std::move(symbol));
     }
   }
   starts.insert(starts.begin(), patches.begin(), patches.end());

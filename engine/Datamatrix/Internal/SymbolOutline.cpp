@@ -107,21 +107,15 @@ std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
 
 std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                          const std::array<TOutlinePoint, 4>& rough,
-                                         std::size_t maxGrids) {
+                                         std::size_t maxGrids, TEdgeSearch search) {
   const TEdgeFitter fitter(image);
-  const std::array<TVec, 4> quad{toVec(rough[0]), toVec(rough[1]), toVec(rough[2]),
-                                 toVec(rough[3])};
-  // From inside first: it keeps clear of a dark scene a module or less beyond the symbol. From
-  // outside where that shows no size: it forgives rough corners further off.
-  std::vector<TSizedOutline> sizes;
-  for (const bool fromInside : {true, false}) {
-    if (const std::optional<std::array<TVec, 4>> outer = fittedCorners(fitter, quad, fromInside)) {
-      sizes = chooseSizes(fitter, *outer);
-      if (!sizes.empty()) {
-        break;
-      }
-    }
+  const std::optional<std::array<TVec, 4>> outer =
+      fittedCorners(fitter, {toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])},
+                    search == TEdgeSearch::FromInside);
+  if (!outer) {
+    return {};
   }
+  const std::vector<TSizedOutline> sizes = chooseSizes(fitter, *outer);
   std::vector<TOutlinedGrid> grids;
   for (const TSizedOutline& sized : sizes) {
     if (grids.size() >= maxGrids) {

@@ -7,14 +7,14 @@
 namespace tavoli::Datamatrix::Internal {
 
 TJoinedWindow::TJoinedWindow(const Common::TBitMatrix& image, int left, int top, int width,
-                             int height, int gap)
+                             int height, int gap, int rowStep)
     : FWidth(width), FHeight(height), FWords((width + 31) / 32) {
   const auto words = static_cast<std::size_t>(FWords);
   std::vector<std::uint32_t> across(words * static_cast<std::size_t>(height));
   std::vector<std::uint32_t> scratch(words);
   for (int y = 0; y < height; ++y) {
     const std::span<std::uint32_t> row(across.data() + static_cast<std::size_t>(y) * words, words);
-    copyRow(image, left, top + y, row);
+    copyRow(image, left, top + y * rowStep, row);
     for (int step = 0; step < gap; ++step) {
       widenByOne(row, scratch);
     }

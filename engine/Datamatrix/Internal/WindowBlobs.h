@@ -17,8 +17,10 @@ namespace tavoli::Datamatrix::Internal {
 // touch. Whole words throughout: a few operations per 32 pixels and gap.
 class TJoinedWindow final {
  public:
-  // The caller keeps the window inside the picture.
-  TJoinedWindow(const Common::TBitMatrix& image, int left, int top, int width, int height, int gap);
+  // The caller keeps the window inside the picture. Row y of the window is picture row
+  // top + y · rowStep: a step of 2 halves the work where shapes a few pixels tall are enough.
+  TJoinedWindow(const Common::TBitMatrix& image, int left, int top, int width, int height, int gap,
+                int rowStep = 1);
 
   [[nodiscard]] int width() const noexcept { return FWidth; }
 

@@ -20,6 +20,9 @@ using Internal::TVec;
 constexpr std::int64_t kMaxWindowPixels = std::int64_t{24} << 20;
 // The shortest L edge: ten modules of a pixel and a half.
 constexpr int kMinSide = 14;
+// Shapes are gathered from every other row: half the work, and an L edge at least two pixels
+// thick still shows in one of them.
+constexpr int kRowStep = 2;
 // The share of an L edge's samples that must be dark just inside it; print flaws and a
 // binarizer's ragged edge leave a few light.
 constexpr double kMinSolid = 0.8;
@@ -36,7 +39,7 @@ constexpr double kMinSine = 0.5;
 constexpr double kFourthCornerTolerance = 0.08;
 
 struct TShape {
-  int root = 0;
+  int root = 0;  // its first run, then its index among the shapes
   std::int64_t pixels = 0;
   int left = 0;
   int top = 0;
@@ -139,43 +142,44 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     return {};
   }
   const int width = right - left + 1;
-  const int height = bottom - top + 1;
-  const Internal::TJoinedWindow window(image, left, top, width, height, 0);
+  const int height = (bottom - top) / kRowStep + 1;
+  const Internal::TJoinedWindow window(image, left, top, width, height, 0, kRowStep);
   Internal::TBlobRuns blobs = Internal::blobRuns(window);
   const std::size_t count = blobs.runs.size();
-  std::vector<int> rootOfRun(count);
+  // Each run's shape, numbered in the order the shapes' first runs come.
+  std::vector<int> shapeOfRun(count);
+  std::vector<TShape> shapes;
   for (std::size_t i = 0; i < count; ++i) {
-    rootOfRun[i] = Internal::rootOf(blobs.parent, static_cast<int>(i));
-  }
-
-  // Each shape's size and box, by its root run.
-  std::vector<TShape> shapes(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    TShape& shape = shapes[static_cast<std::size_t>(rootOfRun[i])];
-    const auto [first, last] = blobs.runs[i];
-    const int y = blobs.rowOf[i];
-    if (shape.pixels == 0) {
-      shape.left = first;
-      shape.top = y;
+    const auto root = static_cast<std::size_t>(Internal::rootOf(blobs.parent, static_cast<int>(i)));
+    if (root == i) {
+      shapeOfRun[i] = static_cast<int>(shapes.size());
+      shapes.push_back({.root = static_cast<int>(i),
+                        .left = blobs.runs[i].first,
+                        .top = blobs.rowOf[i],
+                        .right = blobs.runs[i].second,
+                        .bottom = blobs.rowOf[i]});
+    } else {
+      shapeOfRun[i] = shapeOfRun[root];
     }
+    TShape& shape = shapes[static_cast<std::size_t>(shapeOfRun[i])];
+    const auto [first, last] = blobs.runs[i];
     shape.pixels += last - first + 1;
     shape.left = std::min(shape.left, first);
     shape.right = std::max(shape.right, last);
-    shape.top = std::min(shape.top, y);
-    shape.bottom = std::max(shape.bottom, y);
+    shape.bottom = std::max(shape.bottom, blobs.rowOf[i]);
   }
   // Shapes that could hold an L and lie wholly inside the window: one cut by the window's side
   // is the scene around, or a symbol better seen from a window of its own. An L with the
   // modules that touch it fills at most about three quarters of its box; a solid blot more.
   std::vector<TShape> kept;
-  for (std::size_t root = 0; root < count; ++root) {
-    TShape shape = shapes[root];
-    shape.root = static_cast<int>(root);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    TShape shape = shapes[k];
+    shape.root = static_cast<int>(k);
     const int boxWidth = shape.right - shape.left + 1;
-    const int boxHeight = shape.bottom - shape.top + 1;
-    if (shape.pixels > 0 && std::max(boxWidth, boxHeight) > kMinSide &&
+    const int boxHeight = (shape.bottom - shape.top + 1) * kRowStep;
+    if (std::max(boxWidth, boxHeight) > kMinSide &&
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
-        shape.pixels * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
+        shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
         shape.top > 0 && shape.right < width - 1 && shape.bottom < height - 1) {
       kept.push_back(shape);
     }
@@ -186,13 +190,13 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     kept.resize(maxCount);
   }
   // The runs of each kept shape, in reading order, gathered in one pass.
-  std::vector<int> keptIndex(count, -1);
+  std::vector<int> keptIndex(shapes.size(), -1);
   for (std::size_t k = 0; k < kept.size(); ++k) {
     keptIndex[static_cast<std::size_t>(kept[k].root)] = static_cast<int>(k);
   }
   std::vector<std::size_t> firstRun(kept.size() + 1, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    if (const int k = keptIndex[static_cast<std::size_t>(rootOfRun[i])]; k >= 0) {
+    if (const int k = keptIndex[static_cast<std::size_t>(shapeOfRun[i])]; k >= 0) {
       ++firstRun[static_cast<std::size_t>(k) + 1];
     }
   }
@@ -202,7 +206,7 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   std::vector<std::size_t> runsOfShapes(firstRun.back());
   std::vector<std::size_t> filled(firstRun.begin(), firstRun.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    if (const int k = keptIndex[static_cast<std::size_t>(rootOfRun[i])]; k >= 0) {
+    if (const int k = keptIndex[static_cast<std::size_t>(shapeOfRun[i])]; k >= 0) {
       runsOfShapes[filled[static_cast<std::size_t>(k)]++] = i;
     }
   }
@@ -221,7 +225,7 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
       for (++r; r < firstRun[k + 1] && blobs.rowOf[runsOfShapes[r]] == row; ++r) {
         last = std::max(last, blobs.runs[runsOfShapes[r]].second);
       }
-      const double y = top + row;
+      const double y = top + row * kRowStep;
       const double x0 = left + first;
       const double x1 = left + last + 1;
       points.insert(points.end(), {{x0, y}, {x0, y + 1.0}, {x1, y}, {x1, y + 1.0}});
