@@ -129,6 +129,109 @@ std::optional<TRoughOutline> outlineOfL(const TDarkSampler& sampler,
   return best;
 }
 
+// The far end of the edge that runs from `corner` roughly along the unit vector `along`, the
+// symbol lying towards `inward`: at each pixel along it, the first dark met walking in from a
+// few pixels outside once the walk has crossed light, its direction taken again from all the
+// points found so far, so that it follows the symbol's edge where the hull's side that gave
+// `along` strays onto a shadow or a neighbour touching the symbol. It ends after a gap longer
+// than a flaw (a timing edge's first light module), or at `limit`.
+TVec edgeEnd(const TDarkSampler& sampler, TVec corner, TVec along, TVec inward, double limit) {
+  constexpr double kReach = 6.0;
+  TVec direction = along;
+  TVec sum{0.0, 0.0};
+  TVec end = corner;
+  int misses = 0;
+  for (double t = 2.0; t <= limit; t += 1.0) {
+    TVec normal{-direction.y, direction.x};
+    if (Internal::dot(normal, inward) < 0.0) {
+      normal = normal * -1.0;
+    }
+    const TVec base = corner + direction * t;
+    bool seenLight = false;
+    bool found = false;
+    for (double s = -kReach; s <= kReach; s += 0.5) {
+      if (!sampler.dark(base + normal * s)) {
+        seenLight = true;
+      } else if (seenLight) {
+        end = base + normal * s;
+        sum = sum + (end - corner) * (1.0 / std::max(Internal::length(end - corner), 1.0));
+        direction = sum * (1.0 / std::max(Internal::length(sum), 1e-9));
+        found = true;
+        break;
+      }
+    }
+    misses = found ? 0 : misses + 1;
+    if (misses > std::max(3.0, t / 12.0)) {
+      break;
+    }
+  }
+  return end;
+}
+
+TRoughOutline roughOutline(TVec a, TVec corner, TVec b, TVec fourth) {
+  const auto point = [](TVec p) {
+    return Internal::TOutlinePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
+  };
+  return {point(a), point(corner), point(b), point(fourth)};
+}
+
+// The L on a hull whose shape has more than a symbol in it (a shadow or a neighbour touching
+// the symbol, so that the largest quadrilateral is not the symbol's): two long hull sides that
+// follow each other, but for short ones cut off a blurred corner, meet where their lines cross,
+// and the edges followed from there along both, up to `reach`, are the L's arms. The longest
+// such L.
+std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vector<TVec>& hull,
+                                     double reach) {
+  const std::size_t n = hull.size();
+  std::vector<std::size_t> longSides;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Internal::length(hull[(i + 1) % n] - hull[i]) >= kMinSide) {
+      longSides.push_back(i);
+    }
+  }
+  std::optional<TRoughOutline> best;
+  double bestArms = 0.0;
+  for (std::size_t k = 0; k < longSides.size() && longSides.size() >= 2; ++k) {
+    const std::size_t i = longSides[k];
+    const std::size_t j = longSides[(k + 1) % longSides.size()];
+    const TVec p0 = hull[i];
+    const TVec p1 = hull[(i + 1) % n];
+    const TVec q0 = hull[j];
+    const TVec q1 = hull[(j + 1) % n];
+    const double lengthP = Internal::length(p1 - p0);
+    const double lengthQ = Internal::length(q1 - q0);
+    // The short sides between may cut a corner of at most a fifth of the shorter long side.
+    if (Internal::length(q0 - p1) > 0.2 * std::min(lengthP, lengthQ)) {
+      continue;
+    }
+    const TVec u = (p1 - p0) * (1.0 / lengthP);
+    const TVec v = (q1 - q0) * (1.0 / lengthQ);
+    const double sine = u.x * v.y - u.y * v.x;
+    if (std::abs(sine) < kMinSine) {
+      continue;
+    }
+    // Where the lines cross: p0 + u · s.
+    const TVec d = q0 - p0;
+    const double s = (d.x * v.y - d.y * v.x) / sine;
+    const TVec corner = p0 + u * s;
+    const TVec alongA = u * -1.0;
+    const TVec alongB = v;
+    // An arm may run on past the hull's side: a slanted edge bends the hull a little and it
+    // keeps corners along the way.
+    const TVec a = edgeEnd(sampler, corner, alongA, alongB, reach);
+    const TVec b = edgeEnd(sampler, corner, alongB, alongA, reach);
+    const double armA = Internal::length(a - corner);
+    const double armB = Internal::length(b - corner);
+    if (armA < kMinSide || armB < kMinSide || armA > kMaxSideRatio * armB ||
+        armB > kMaxSideRatio * armA || std::min(armA, armB) <= bestArms) {
+      continue;
+    }
+    bestArms = std::min(armA, armB);
+    best = roughOutline(a, corner, b, a + b - corner);
+  }
+  return best;
+}
+
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
@@ -215,6 +318,7 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   std::vector<TRoughOutline> outlines;
   std::vector<TVec> points;
   for (std::size_t k = 0; k < kept.size(); ++k) {
+    const TShape& shape = kept[k];
     // The hull needs only each row's outermost pixels, their outer sides; a shape's runs come
     // row by row.
     points.clear();
@@ -230,12 +334,18 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
       const double x1 = left + last + 1;
       points.insert(points.end(), {{x0, y}, {x0, y + 1.0}, {x1, y}, {x1, y + 1.0}});
     }
-    const std::optional<std::array<TVec, 4>> quad =
-        Internal::largestQuadrilateral(Internal::simplifyHull(Internal::convexHull(points)));
-    if (quad) {
-      if (std::optional<TRoughOutline> outline = outlineOfL(sampler, *quad)) {
-        outlines.push_back(*outline);
-      }
+    const std::vector<TVec> hull = Internal::simplifyHull(Internal::convexHull(points));
+    std::optional<TRoughOutline> outline;
+    if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
+      outline = outlineOfL(sampler, *quad);
+    }
+    if (!outline) {
+      outline = armsOfL(
+          sampler, hull,
+          std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
+    }
+    if (outline) {
+      outlines.push_back(*outline);
     }
   }
   return outlines;
