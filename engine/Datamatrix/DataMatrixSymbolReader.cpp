@@ -152,12 +152,17 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     const float x = (outline[0].x + outline[2].x) / 2.0f;
     const float y = (outline[0].y + outline[2].y) / 2.0f;
     if (!alreadyRead(x, y)) {
-      // From inside first, as the L's corners lie on the symbol's; from outside where the L's
-      // far ends or its fourth corner are off by more than half a module.
-      std::optional<TDataMatrixReader::TLocatedSymbol> symbol = FReader.decodeOutlined(
-          outline, *blackMatrix, luminances, Internal::TEdgeSearch::FromInside);
-      if (!symbol) {
-        symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances);
+      // The L's edges from inside, as its corners lie on the symbol's, and the others from
+      // outside, as the corner opposite the L may be off by a module; then every edge from
+      // inside, and every edge from outside.
+      std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
+      for (const Internal::TEdgeSearch search :
+           {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
+            Internal::TEdgeSearch::FromOutside}) {
+        symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
+        if (symbol) {
+          break;
+        }
       }
       keepWithNeighbours(std::move(symbol));
     }

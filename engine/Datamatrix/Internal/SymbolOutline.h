@@ -56,7 +56,9 @@ struct TOutlinedGrid {
 // How the edges are looked for: walking in from outside, for rough corners up to a module or so
 // off; or walking out from half a module inside, for rough corners within half a module (the
 // solid L's), which keeps clear of a dark scene a module or less beyond the symbol.
-enum class TEdgeSearch : std::uint8_t { FromOutside, FromInside };
+// LFromInside: the first two edges (an L's, from its end to its corner and on to its other
+// end) from inside, the others from outside.
+enum class TEdgeSearch : std::uint8_t { FromOutside, FromInside, LFromInside };
 
 // Starting from four rough corners in order around the symbol (either way round, up to a
 // module or so off), fits a straight line to each outer edge: along each edge, the first dark

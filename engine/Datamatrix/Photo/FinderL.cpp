@@ -232,6 +232,17 @@ std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vec
   return best;
 }
 
+// Whether two outlines put the L's corner and ends within a few pixels of each other.
+bool sameL(const TRoughOutline& a, const TRoughOutline& b) {
+  constexpr float kNear = 4.0f;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::abs(a[i].x - b[i].x) > kNear || std::abs(a[i].y - b[i].y) > kNear) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
@@ -335,17 +346,20 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
       points.insert(points.end(), {{x0, y}, {x0, y + 1.0}, {x1, y}, {x1, y + 1.0}});
     }
     const std::vector<TVec> hull = Internal::simplifyHull(Internal::convexHull(points));
-    std::optional<TRoughOutline> outline;
+    std::optional<TRoughOutline> fromQuad;
     if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
-      outline = outlineOfL(sampler, *quad);
+      fromQuad = outlineOfL(sampler, *quad);
     }
-    if (!outline) {
-      outline = armsOfL(
-          sampler, hull,
-          std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
+    if (fromQuad) {
+      outlines.push_back(*fromQuad);
     }
-    if (outline) {
-      outlines.push_back(*outline);
+    // A shape with a shadow or a neighbour stuck to it may show an L on its largest
+    // quadrilateral that is not the symbol's: its arms are tried too where they differ.
+    const std::optional<TRoughOutline> fromArms = armsOfL(
+        sampler, hull,
+        std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
+    if (fromArms && (!fromQuad || !sameL(*fromQuad, *fromArms))) {
+      outlines.push_back(*fromArms);
     }
   }
   return outlines;
