@@ -144,27 +144,32 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
   }
   // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
-  for (const Photo::TRoughOutline& outline : Photo::findFinderLs(
-           *blackMatrix, 0, 0, width - 1, height - 1, kFinderLsPerCandidate * maxCandidates)) {
-    if (full()) {
-      break;
-    }
-    const float x = (outline[0].x + outline[2].x) / 2.0f;
-    const float y = (outline[0].y + outline[2].y) / 2.0f;
-    if (!alreadyRead(x, y)) {
-      // The L's edges from inside, as its corners lie on the symbol's, and the others from
-      // outside, as the corner opposite the L may be off by a module; then every edge from
-      // inside, and every edge from outside.
-      std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
-      for (const Internal::TEdgeSearch search :
-           {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
-            Internal::TEdgeSearch::FromOutside}) {
-        symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
-        if (symbol) {
-          break;
-        }
+  // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
+  // that the binarizer joined to a label's edge or a shadow beside them.
+  for (const int erode : {0, 1}) {
+    for (const Photo::TRoughOutline& outline :
+         Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
+                             kFinderLsPerCandidate * maxCandidates, erode)) {
+      if (full()) {
+        break;
       }
-      keepWithNeighbours(std::move(symbol));
+      const float x = (outline[0].x + outline[2].x) / 2.0f;
+      const float y = (outline[0].y + outline[2].y) / 2.0f;
+      if (!alreadyRead(x, y)) {
+        // The L's edges from inside, as its corners lie on the symbol's, and the others from
+        // outside, as the corner opposite the L may be off by a module; then every edge from
+        // inside, and every edge from outside.
+        std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
+        for (const Internal::TEdgeSearch search :
+             {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
+              Internal::TEdgeSearch::FromOutside}) {
+          symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
+          if (symbol) {
+            break;
+          }
+        }
+        keepWithNeighbours(std::move(symbol));
+      }
     }
   }
   starts.insert(starts.begin(), patches.begin(), patches.end());

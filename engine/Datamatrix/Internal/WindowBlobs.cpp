@@ -12,20 +12,25 @@ TJoinedWindow::TJoinedWindow(const Common::TBitMatrix& image, int left, int top,
   const auto words = static_cast<std::size_t>(FWords);
   std::vector<std::uint32_t> across(words * static_cast<std::size_t>(height));
   std::vector<std::uint32_t> scratch(words);
+  const int reach = gap < 0 ? -gap : gap;
   for (int y = 0; y < height; ++y) {
     const std::span<std::uint32_t> row(across.data() + static_cast<std::size_t>(y) * words, words);
     copyRow(image, left, top + y * rowStep, row);
-    for (int step = 0; step < gap; ++step) {
-      widenByOne(row, scratch);
+    for (int step = 0; step < reach; ++step) {
+      if (gap > 0) {
+        widenByOne(row, scratch);
+      } else {
+        narrowByOne(row, scratch);
+      }
     }
   }
-  FBits.assign(across.size(), 0u);
+  FBits.assign(across.size(), gap < 0 ? ~0u : 0u);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* out = FBits.data() + static_cast<std::size_t>(y) * words;
-    for (int from = std::max(y - gap, 0); from <= std::min(y + gap, height - 1); ++from) {
+    for (int from = std::max(y - reach, 0); from <= std::min(y + reach, height - 1); ++from) {
       const std::uint32_t* in = across.data() + static_cast<std::size_t>(from) * words;
       for (std::size_t k = 0; k < words; ++k) {
-        out[k] |= in[k];
+        out[k] = gap < 0 ? out[k] & in[k] : out[k] | in[k];
       }
     }
   }
@@ -84,6 +89,20 @@ void TJoinedWindow::widenByOne(std::span<std::uint32_t> row,
     const std::uint32_t below = k > 0 ? scratch[k - 1] >> 31 : 0u;
     const std::uint32_t above = k + 1 < words ? scratch[k + 1] << 31 : 0u;
     row[k] = word | (word << 1) | below | (word >> 1) | above;
+  }
+  clearBeyondWidth(row);
+}
+
+void TJoinedWindow::narrowByOne(std::span<std::uint32_t> row,
+                                std::vector<std::uint32_t>& scratch) const {
+  std::copy(row.begin(), row.end(), scratch.begin());
+  const std::size_t words = row.size();
+  for (std::size_t k = 0; k < words; ++k) {
+    const std::uint32_t word = scratch[k];
+    // Beyond the window's ends counts as set, so that a shape there is not cut back.
+    const std::uint32_t below = k > 0 ? scratch[k - 1] >> 31 : 1u;
+    const std::uint32_t above = k + 1 < words ? scratch[k + 1] << 31 : 0x80000000u;
+    row[k] = word & ((word << 1) | below) & ((word >> 1) | above);
   }
   clearBeyondWidth(row);
 }

@@ -14,7 +14,9 @@ namespace tavoli::Datamatrix::Internal {
 // The joined window as bit rows, `words` words a row, bit i of word k being column 32k + i:
 // set where a dark pixel of the window lies within `gap` along the row and within `gap` down
 // the column (a square of side 2 · gap + 1 around it), so that modules up to 2 · gap apart
-// touch. Whole words throughout: a few operations per 32 pixels and gap.
+// touch. A negative gap does the reverse: set only where every pixel of that square around is
+// dark, so that thin lines and narrow bridges between shapes fall away. Whole words throughout:
+// a few operations per 32 pixels and gap.
 class TJoinedWindow final {
  public:
   // The caller keeps the window inside the picture. Row y of the window is picture row
@@ -34,6 +36,8 @@ class TJoinedWindow final {
   void copyRow(const Common::TBitMatrix& image, int left, int y, std::span<std::uint32_t> row);
   // Each set bit spread to its left and right neighbours, within the window.
   void widenByOne(std::span<std::uint32_t> row, std::vector<std::uint32_t>& scratch) const;
+  // Each set bit kept only where both its neighbours are set.
+  void narrowByOne(std::span<std::uint32_t> row, std::vector<std::uint32_t>& scratch) const;
   void clearBeyondWidth(std::span<std::uint32_t> row) const;
 
   int FWidth;

@@ -246,7 +246,7 @@ bool sameL(const TRoughOutline& a, const TRoughOutline& b) {
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
-                                        int right, int bottom, std::size_t maxCount) {
+                                        int right, int bottom, std::size_t maxCount, int erode) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, image.width() - 1);
@@ -257,7 +257,7 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   }
   const int width = right - left + 1;
   const int height = (bottom - top) / kRowStep + 1;
-  const Internal::TJoinedWindow window(image, left, top, width, height, 0, kRowStep);
+  const Internal::TJoinedWindow window(image, left, top, width, height, -erode, kRowStep);
   Internal::TBlobRuns blobs = Internal::blobRuns(window);
   const std::size_t count = blobs.runs.size();
   // Each run's shape, numbered in the order the shapes' first runs come.
@@ -341,9 +341,12 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
         last = std::max(last, blobs.runs[runsOfShapes[r]].second);
       }
       const double y = top + row * kRowStep;
-      const double x0 = left + first;
-      const double x1 = left + last + 1;
-      points.insert(points.end(), {{x0, y}, {x0, y + 1.0}, {x1, y}, {x1, y + 1.0}});
+      const double x0 = left + first - erode;
+      const double x1 = left + last + 1 + erode;
+      points.insert(points.end(), {{x0, y - erode * kRowStep},
+                                   {x0, y + 1.0 + erode * kRowStep},
+                                   {x1, y - erode * kRowStep},
+                                   {x1, y + 1.0 + erode * kRowStep}});
     }
     const std::vector<TVec> hull = Internal::simplifyHull(Internal::convexHull(points));
     std::optional<TRoughOutline> fromQuad;

@@ -23,8 +23,11 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // ends put it, else completed to a parallelogram; the outline fit afterwards moves the corners
 // onto the edges. Takes a pass over the window's pixels and a hull per shape tried; buffers are
 // its own. Empty when the window is under 8 or over 24 M pixels.
+// With `erode` > 0 the shapes are those of the dark pixels whose neighbours that far along the
+// row and twice as far down the column are all dark: thin lines and narrow bridges that join a
+// symbol to the scene fall away, and so do modules under 2 · erode + 1 pixels.
 [[nodiscard]] std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left,
                                                       int top, int right, int bottom,
-                                                      std::size_t maxCount);
+                                                      std::size_t maxCount, int erode = 0);
 
 }  // namespace tavoli::Datamatrix::Photo
