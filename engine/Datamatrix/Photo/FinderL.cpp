@@ -37,6 +37,10 @@ constexpr double kMinSine = 0.5;
 // How near the hull's own fourth corner must lie to the parallelogram's, in shares of the
 // shorter L edge, to be taken instead.
 constexpr double kFourthCornerTolerance = 0.08;
+// The thinnest L arm, in pixels, and the least share of the colour changes a timing edge of
+// modules that thick shows.
+constexpr double kMinModule = 1.5;
+constexpr double kMinTimingShare = 0.2;
 
 struct TShape {
   int root = 0;  // its first run, then its index among the shapes
@@ -243,6 +247,64 @@ bool sameL(const TRoughOutline& a, const TRoughOutline& b) {
   return true;
 }
 
+// Whether the sides opposite the L alternate about as often as modules as thick as the L's
+// arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
+// The arms' thickness is one of the thinnest of a few runs walked in from the edge across them
+// (data modules next to the L make some runs longer, a flaw makes one shorter); the count is
+// taken half that deep inside.
+bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
+  const TVec a{outline[0].x, outline[0].y};
+  const TVec corner{outline[1].x, outline[1].y};
+  const TVec b{outline[2].x, outline[2].y};
+  const TVec fourth{outline[3].x, outline[3].y};
+  const TVec centre = (a + b + corner + fourth) * 0.25;
+  std::array<double, 8> runs{};
+  std::size_t count = 0;
+  for (const auto& [from, to] : {std::pair{corner, a}, std::pair{corner, b}}) {
+    const TVec inward = inwardNormal(from, to, centre);
+    const double limit = Internal::length(to - from) / 4.0;
+    for (const double t : {0.3, 0.45, 0.6, 0.75}) {
+      const TVec base = from + (to - from) * t;
+      // The rough edge may lie a pixel or two outside the ink.
+      double ink = 0.0;
+      while (ink < 3.0 && !sampler.dark(base + inward * ink)) {
+        ink += 0.5;
+      }
+      double depth = ink;
+      while (depth < limit && sampler.dark(base + inward * depth)) {
+        depth += 0.5;
+      }
+      runs[count++] = depth - ink;
+    }
+  }
+  // The third thinnest: a flaw thins a run or two.
+  std::sort(runs.begin(), runs.end());
+  const double thickness = runs[2];
+  if (!(thickness >= kMinModule)) {
+    return false;
+  }
+  for (const auto& [from, to] : {std::pair{b, fourth}, std::pair{fourth, a}}) {
+    const TVec inward = inwardNormal(from, to, centre);
+    const double length = Internal::length(to - from);
+    const TVec start = from + inward * (thickness / 2.0);
+    const TVec along = (to - from) * (1.0 / length);
+    int changes = 0;
+    bool last = sampler.dark(start);
+    for (double t = 0.5; t < length; t += 0.5) {
+      const bool now = sampler.dark(start + along * t);
+      changes += now != last ? 1 : 0;
+      last = now;
+    }
+    // A timing edge changes colour once a module; blur, a slant the parallelogram misses and
+    // a fourth corner a module off lose some of the changes.
+    const double expected = length / thickness;
+    if (changes < kMinTimingShare * expected || changes < 4) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
@@ -353,6 +415,9 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
       fromQuad = outlineOfL(sampler, *quad);
     }
+    if (fromQuad && !showsTiming(sampler, *fromQuad)) {
+      fromQuad.reset();
+    }
     if (fromQuad) {
       outlines.push_back(*fromQuad);
     }
@@ -361,7 +426,8 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     const std::optional<TRoughOutline> fromArms = armsOfL(
         sampler, hull,
         std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
-    if (fromArms && (!fromQuad || !sameL(*fromQuad, *fromArms))) {
+    if (fromArms && (!fromQuad || !sameL(*fromQuad, *fromArms)) &&
+        showsTiming(sampler, *fromArms)) {
       outlines.push_back(*fromArms);
     }
   }
