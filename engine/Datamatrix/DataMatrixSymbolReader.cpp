@@ -24,7 +24,7 @@ constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
 // a side and a quarter lands inside it for gaps up to three quarters of a side.
 constexpr float kNeighbourStep = 1.25f;
 // Dark shapes tried for a solid L, per patch the picture allows.
-constexpr std::size_t kFinderLsPerCandidate = 4;
+constexpr std::size_t kFinderLsPerCandidate = 2;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 

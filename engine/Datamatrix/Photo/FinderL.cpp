@@ -236,17 +236,6 @@ std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vec
   return best;
 }
 
-// Whether two outlines put the L's corner and ends within a few pixels of each other.
-bool sameL(const TRoughOutline& a, const TRoughOutline& b) {
-  constexpr float kNear = 4.0f;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (std::abs(a[i].x - b[i].x) > kNear || std::abs(a[i].y - b[i].y) > kNear) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether the sides opposite the L alternate about as often as modules as thick as the L's
 // arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
 // The arms' thickness is one of the thinnest of a few runs walked in from the edge across them
@@ -421,13 +410,14 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     if (fromQuad) {
       outlines.push_back(*fromQuad);
     }
-    // A shape with a shadow or a neighbour stuck to it may show an L on its largest
-    // quadrilateral that is not the symbol's: its arms are tried too where they differ.
+    if (fromQuad) {
+      continue;
+    }
+    // A shape with a shadow or a neighbour stuck to it shows no L on its largest quadrilateral.
     const std::optional<TRoughOutline> fromArms = armsOfL(
         sampler, hull,
         std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
-    if (fromArms && (!fromQuad || !sameL(*fromQuad, *fromArms)) &&
-        showsTiming(sampler, *fromArms)) {
+    if (fromArms && showsTiming(sampler, *fromArms)) {
       outlines.push_back(*fromArms);
     }
   }
