@@ -190,6 +190,7 @@ TEST(TDataMatrixSymbolReader, ReadsLabelsWhoseEdgesAndShadowsTouchTheQuietZone) 
     std::string name;
     float degrees;
   };
+
   for (const Case& c : {Case{"upright", 0.0f}, Case{"turned by a quarter", 90.0f}}) {
     SCOPED_TRACE(c.name);
     constexpr float kScale = 8.0f;
@@ -200,9 +201,9 @@ TEST(TDataMatrixSymbolReader, ReadsLabelsWhoseEdgesAndShadowsTouchTheQuietZone) 
       const int cx = 110 + 160 * i;
       const int cy = 170;
       const std::string text = "case-" + std::to_string(173 + i);
-      placed.push_back(
-          {text, test::drawDataMatrix(picture, test::buildDataMatrixForText(14, 14, text), kScale,
-                                      c.degrees, static_cast<float>(cx), static_cast<float>(cy), 1)});
+      placed.push_back({text, test::drawDataMatrix(
+                                  picture, test::buildDataMatrixForText(14, 14, text), kScale,
+                                  c.degrees, static_cast<float>(cx), static_cast<float>(cy), 1)});
       const int edge = kHalf + static_cast<int>(kScale);
       picture.setRegion(cx - edge - 2, 20, 2, 280);
       picture.setRegion(cx + edge, 20, 2, 280);
