@@ -147,6 +147,9 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
   // that the binarizer joined to a label's edge or a shadow beside them.
   for (const int erode : {0, 1}) {
+    if (erode > 0 && found.empty()) {
+      break;
+    }
     for (const Photo::TRoughOutline& outline :
          Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
                              kFinderLsPerCandidate * maxCandidates, erode)) {
