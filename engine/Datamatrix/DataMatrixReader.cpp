@@ -177,13 +177,13 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
   // gap that joins the border's modules, and no more, keeps the scene out.
   const int reachX = candidate.width * 3 / 4 + 8;
   const int reachY = candidate.height * 3 / 4 + 8;
-  // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
-  // keeps a quiet zone only a module wide from joining the symbol to the scene around it. The
-  // search for every symbol tries the first only: its pass over the picture's solid Ls reads
-  // the symbols the other two would.
+  // Half a module joins the border's modules; one pixel less keeps a quiet zone only a module
+  // wide from joining the symbol to the scene around it; one pixel more allows for blur. The
+  // search for every symbol leaves out the last: its pass over the picture's solid Ls reads the
+  // blurred symbols it would.
   const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 10);
-  const std::array<int, 3> gaps{smallestGap, smallestGap + 1, smallestGap - 1};
-  for (std::size_t g = 0; g < (boundedBox ? 1u : gaps.size()); ++g) {
+  const std::array<int, 3> gaps{smallestGap, smallestGap - 1, smallestGap + 1};
+  for (std::size_t g = 0; g < (boundedBox ? 2u : gaps.size()); ++g) {
     const int gap = gaps[g];
     if (const auto quad =
             Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
