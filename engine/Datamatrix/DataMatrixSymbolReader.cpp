@@ -152,7 +152,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     }
     for (const Photo::TRoughOutline& outline :
          Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
-                             kFinderLsPerCandidate * maxCandidates, erode)) {
+                             kFinderLsPerCandidate * maxCandidates, erode, alreadyRead)) {
       if (full()) {
         break;
       }

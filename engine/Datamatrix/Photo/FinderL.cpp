@@ -297,7 +297,8 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
-                                        int right, int bottom, std::size_t maxCount, int erode) {
+                                        int right, int bottom, std::size_t maxCount, int erode,
+                                        const std::function<bool(float, float)>& done) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, image.width() - 1);
@@ -342,7 +343,11 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     shape.root = static_cast<int>(k);
     const int boxWidth = shape.right - shape.left + 1;
     const int boxHeight = (shape.bottom - shape.top + 1) * kRowStep;
-    if (std::max(boxWidth, boxHeight) > kMinSide &&
+    const auto centreX =
+        static_cast<float>(left) + static_cast<float>(shape.left + shape.right + 1) / 2.0f;
+    const auto centreY = static_cast<float>(top) +
+                         static_cast<float>((shape.top + shape.bottom + 1) * kRowStep) / 2.0f;
+    if (std::max(boxWidth, boxHeight) > kMinSide && !(done && done(centreX, centreY)) &&
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
         shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
         shape.top > 0 && shape.right < width - 1 && shape.bottom < height - 1) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/Common/BitMatrix.h"
@@ -26,8 +27,10 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // With `erode` > 0 the shapes are those of the dark pixels whose neighbours that far along the
 // row and twice as far down the column are all dark: thin lines and narrow bridges that join a
 // symbol to the scene fall away, and so do modules under 2 · erode + 1 pixels.
-[[nodiscard]] std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left,
-                                                      int top, int right, int bottom,
-                                                      std::size_t maxCount, int erode = 0);
+// Shapes whose box is centred where `done` says (a symbol already read) are passed over; an
+// empty `done` passes over none.
+[[nodiscard]] std::vector<TRoughOutline> findFinderLs(
+    const Common::TBitMatrix& image, int left, int top, int right, int bottom, std::size_t maxCount,
+    int erode = 0, const std::function<bool(float, float)>& done = {});
 
 }  // namespace tavoli::Datamatrix::Photo
