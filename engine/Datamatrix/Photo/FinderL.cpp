@@ -15,9 +15,9 @@ namespace {
 
 using Internal::TVec;
 
-// The largest window searched: a whole photo of 24 megapixels, whose runs take a few dozen
-// bytes each.
-constexpr std::int64_t kMaxWindowPixels = std::int64_t{24} << 20;
+// The largest window searched: a whole phone photo of 16 megapixels. Its runs take about 30
+// bytes each, at worst (a fine checkerboard) one per two pixels of every other row.
+constexpr std::int64_t kMaxWindowPixels = std::int64_t{16} << 20;
 // The shortest L edge: ten modules of a pixel and a half.
 constexpr int kMinSide = 14;
 // Shapes are gathered from every other row: half the work, and an L edge at least two pixels

@@ -23,7 +23,7 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // it whatever modules touch it). The fourth corner is the hull's where it lies where the L's
 // ends put it, else completed to a parallelogram; the outline fit afterwards moves the corners
 // onto the edges. Takes a pass over the window's pixels and a hull per shape tried; buffers are
-// its own. Empty when the window is under 8 or over 24 M pixels.
+// its own. Empty when the window is under 8 or over 16 M pixels.
 // With `erode` > 0 the shapes are those of the dark pixels whose neighbours that far along the
 // row and twice as far down the column are all dark: thin lines and narrow bridges that join a
 // symbol to the scene fall away, and so do modules under 2 · erode + 1 pixels.
