@@ -177,10 +177,14 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
   // gap that joins the border's modules, and no more, keeps the scene out.
   const int reachX = candidate.width * 3 / 4 + 8;
   const int reachY = candidate.height * 3 / 4 + 8;
-  // Half a module joins the border's modules; one pixel more allows for blur; one pixel less
-  // keeps a quiet zone only a module wide from joining the symbol to the scene around it.
+  // Half a module joins the border's modules; one pixel less keeps a quiet zone only a module
+  // wide from joining the symbol to the scene around it; one pixel more allows for blur. The
+  // search for every symbol leaves out the last: its pass over the picture's solid Ls reads the
+  // blurred symbols it would.
   const int smallestGap = std::clamp(static_cast<int>(std::ceil(candidate.module / 2.0f)), 2, 10);
-  for (const int gap : {smallestGap, smallestGap + 1, smallestGap - 1}) {
+  const std::array<int, 3> gaps{smallestGap, smallestGap - 1, smallestGap + 1};
+  for (std::size_t g = 0; g < (boundedBox ? 2u : gaps.size()); ++g) {
+    const int gap = gaps[g];
     if (const auto quad =
             Internal::blobQuadrilateral(blackMatrix, candidate.x - reachX, candidate.y - reachY,
                                         candidate.x + reachX, candidate.y + reachY, gap)) {
@@ -194,9 +198,9 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::readAt(
 
 std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::decodeOutlined(
     const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-    const TLuminanceSource& luminances) {
+    const TLuminanceSource& luminances, Internal::TEdgeSearch search) {
   for (const Internal::TOutlinedGrid& grid :
-       Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids)) {
+       Internal::outlinedGrids(blackMatrix, rough, kMaxOutlinedGrids, search)) {
     std::unique_ptr<TDecoderResult> decoded = FDecoder.decode(grid.bits);
     if (!decoded) {
       // Modules of two or three pixels, blurred, run together in the black matrix while the

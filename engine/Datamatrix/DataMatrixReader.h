@@ -73,6 +73,14 @@ class TDataMatrixReader final : public IReader {
                                                      const TLuminanceSource& luminances,
                                                      bool boundedBox = false);
 
+  // The first grid read from the outline fitted to the rough corners (in order around the
+  // symbol) that decodes, its modules taken from the black matrix or else from the greyscale
+  // picture; its points are its outer corners.
+  [[nodiscard]] std::optional<TLocatedSymbol> decodeOutlined(
+      const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
+      const TLuminanceSource& luminances,
+      Internal::TEdgeSearch search = Internal::TEdgeSearch::FromOutside);
+
   // The result decode() gives for a decoded symbol and its points: text, bytes, format and the
   // byte-segment and error-correction metadata.
   [[nodiscard]] static std::unique_ptr<TReadResult> makeResult(const TDecoderResult& decoded,
@@ -84,13 +92,6 @@ class TDataMatrixReader final : public IReader {
   [[nodiscard]] std::optional<TLocatedSymbol> attempt(const Internal::TDataMatrixDetector& detector,
                                                       const Common::TBitMatrix& blackMatrix,
                                                       const TLuminanceSource& luminances);
-
-  // The first grid read from the outline fitted to the rough corners (in order around the
-  // symbol) that decodes, its modules taken from the black matrix or else from the greyscale
-  // picture; its points are its outer corners.
-  [[nodiscard]] std::optional<TLocatedSymbol> decodeOutlined(
-      const std::array<Internal::TOutlinePoint, 4>& rough, const Common::TBitMatrix& blackMatrix,
-      const TLuminanceSource& luminances);
 
   [[nodiscard]] static bool pureModuleWidth(int firstDarkX, int firstDarkY,
                                             const Common::TBitMatrix& image, int& moduleSize);

@@ -9,6 +9,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
+#include "engine/Datamatrix/Photo/FinderL.h"
 #include "engine/Scan/Outline.h"
 
 namespace tavoli::Datamatrix {
@@ -22,6 +23,8 @@ constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
 // Where a neighbour on a sheet of like symbols stands, in symbol sides from a symbol's centre:
 // a side and a quarter lands inside it for gaps up to three quarters of a side.
 constexpr float kNeighbourStep = 1.25f;
+// Dark shapes tried for a solid L, per patch the picture allows.
+constexpr std::size_t kFinderLsPerCandidate = 2;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 
@@ -139,6 +142,38 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   };
   if (!alreadyRead(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f)) {
     keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
+  }
+  // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
+  // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
+  // that the binarizer joined to a label's edge or a shadow beside them.
+  for (const int erode : {0, 1}) {
+    if (erode > 0 && found.empty()) {
+      break;
+    }
+    for (const Photo::TRoughOutline& outline :
+         Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
+                             kFinderLsPerCandidate * maxCandidates, erode, alreadyRead)) {
+      if (full()) {
+        break;
+      }
+      const float x = (outline[0].x + outline[2].x) / 2.0f;
+      const float y = (outline[0].y + outline[2].y) / 2.0f;
+      if (!alreadyRead(x, y)) {
+        // The L's edges from inside, as its corners lie on the symbol's, and the others from
+        // outside, as the corner opposite the L may be off by a module; then every edge from
+        // inside, and every edge from outside.
+        std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
+        for (const Internal::TEdgeSearch search :
+             {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
+              Internal::TEdgeSearch::FromOutside}) {
+          symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
+          if (symbol) {
+            break;
+          }
+        }
+        keepWithNeighbours(std::move(symbol));
+      }
+    }
   }
   starts.insert(starts.begin(), patches.begin(), patches.end());
   for (std::size_t i = 0; i < starts.size() && !full(); ++i) {

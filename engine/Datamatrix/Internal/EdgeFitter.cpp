@@ -75,6 +75,29 @@ std::vector<TVec> outermost(const std::vector<TVec>& points, const TLine& line, 
   return kept;
 }
 
+// The line through the outermost band of `points` (towards `outward`), refitted until the band
+// keeps them all or three rounds have passed.
+std::optional<TLine> fitBand(std::vector<TVec> points, TVec outward, double module) {
+  for (int round = 0; round < 3; ++round) {
+    if (points.size() < 4) {
+      return std::nullopt;
+    }
+    const std::optional<TLine> line = fitLine(points);
+    if (!line) {
+      return std::nullopt;
+    }
+    std::vector<TVec> kept = outermost(points, *line, outward, module);
+    if (kept.size() == points.size()) {
+      break;
+    }
+    points = std::move(kept);
+  }
+  if (points.size() < 4) {
+    return std::nullopt;
+  }
+  return fitLine(points);
+}
+
 }  // namespace
 
 bool TEdgeFitter::dark(TVec p) const {
@@ -119,24 +142,32 @@ std::optional<TLine> TEdgeFitter::fitEdge(TVec a, TVec b, TVec outward, double m
       }
     }
   }
-  for (int round = 0; round < 3; ++round) {
-    if (points.size() < 4) {
-      return std::nullopt;
+  return fitBand(std::move(points), outward, module);
+}
+
+std::optional<TLine> TEdgeFitter::fitEdgeFromInside(TVec a, TVec b, TVec outward,
+                                                    double module) const {
+  const double len = length(b - a);
+  const int samples = std::clamp(static_cast<int>(len / 2.0), 8, kMaxSamples);
+  const double reachOut = module + 3.0;
+  const double start = -0.5 * module;
+  std::vector<TVec> points;
+  points.reserve(static_cast<std::size_t>(samples));
+  for (int k = 0; k < samples; ++k) {
+    const double t = kCornerMargin + (1.0 - 2.0 * kCornerMargin) * k / (samples - 1);
+    const TVec base = a + (b - a) * t;
+    if (!dark(base + outward * start)) {
+      continue;
     }
-    const std::optional<TLine> line = fitLine(points);
-    if (!line) {
-      return std::nullopt;
+    for (double s = start + 0.5; s <= reachOut; s += 0.5) {
+      if (!dark(base + outward * s)) {
+        points.push_back(base + outward * (s - 0.25));
+        break;
+      }
     }
-    std::vector<TVec> kept = outermost(points, *line, outward, module);
-    if (kept.size() == points.size()) {
-      break;
-    }
-    points = std::move(kept);
   }
-  if (points.size() < 4) {
-    return std::nullopt;
-  }
-  return fitLine(points);
+  // Walks that ran on into the scene lie further out than the edge: the innermost band counts.
+  return fitBand(std::move(points), outward * -1.0, module);
 }
 
 std::optional<TVec> intersect(const TLine& l1, const TLine& l2) {

@@ -30,6 +30,16 @@ class TEdgeFitter final {
   // of a timing edge lie a module further in. nullopt when fewer than four points remain.
   [[nodiscard]] std::optional<TLine> fitEdge(TVec a, TVec b, TVec outward, double module) const;
 
+  // The same edge found from inside, for rough corners within half a module of the symbol's
+  // (the solid L's): at each point, from half a module inside when that is dark, the last dark
+  // position walking out to a module and a few pixels outside; the innermost of those, to
+  // within half a module, kept and fitted again, twice over. Light just inside (a timing edge's
+  // light modules) gives no point, and the scene beyond a quiet zone a module wide or less
+  // only points that lie further out, so a dark line or a neighbour beside the symbol does not
+  // pull the edge onto itself. nullopt when fewer than four points remain.
+  [[nodiscard]] std::optional<TLine> fitEdgeFromInside(TVec a, TVec b, TVec outward,
+                                                       double module) const;
+
  private:
   const Common::TBitMatrix& FImage;
 };

@@ -14,7 +14,7 @@ constexpr double kMinModule = 1.5;
 // Sizes whose borders disagree with the picture in more than this share of modules are noise.
 constexpr double kMaxBorderMismatch = 0.2;
 // The most a module may be longer one way than the other.
-constexpr double kMaxModuleStretch = 1.6;
+constexpr double kMaxModuleStretch = 2.2;
 
 // The share of border modules that the picture shows wrongly for a columns × rows grid between
 // the corners; anything over kMaxBorderMismatch once that many are wrong.

@@ -22,10 +22,10 @@ struct TSizedOutline {
 
 // Of the four ways the solid L can lie on the outer corners `outer` (clockwise on the screen)
 // and the ECC 200 sizes whose modules fit the edges' lengths (1.5 pixels or more, no more than
-// 1.6 times as long one way as the other), those whose border disagrees with the black matrix in
-// at most a fifth of its modules, the best first (ties in turn, then size order). A size's check
-// stops once its border has gone wrong past that share, as module-like texture without the L
-// does within a few dozen modules.
+// 2.2 times as long one way as the other, as a strong slant makes them), those whose border
+// disagrees with the black matrix in at most a fifth of its modules, the best first (ties in turn,
+// then size order). A size's check stops once its border has gone wrong past that share, as
+// module-like texture without the L does within a few dozen modules.
 [[nodiscard]] std::vector<TSizedOutline> chooseSizes(const TEdgeFitter& fitter,
                                                      const std::array<TVec, 4>& outer);
 

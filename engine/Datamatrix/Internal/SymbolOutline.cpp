@@ -59,7 +59,8 @@ double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, T
 // The outer corners where the edges fitted near the rough ones cross, clockwise on the screen
 // (y down); nullopt when an edge cannot be fitted or two fitted edges do not cross.
 std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
-                                                 const std::array<TVec, 4>& quad) {
+                                                 const std::array<TVec, 4>& quad,
+                                                 TEdgeSearch search) {
   const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
   for (std::size_t i = 0; i < 4; ++i) {
     if (!(length(quad[(i + 1) % 4] - quad[i]) >= 8.0)) {
@@ -76,7 +77,11 @@ std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
     if (dot(outward, (a + b) * 0.5 - centre) < 0.0) {
       outward = outward * -1.0;
     }
-    const std::optional<TLine> edge = fitter.fitEdge(a, b, outward, module);
+    // Edges 0 and 1 of an L's outline are the L's own.
+    const bool fromInside =
+        search == TEdgeSearch::FromInside || (search == TEdgeSearch::LFromInside && i < 2);
+    const std::optional<TLine> edge = fromInside ? fitter.fitEdgeFromInside(a, b, outward, module)
+                                                 : fitter.fitEdge(a, b, outward, module);
     if (!edge) {
       return std::nullopt;
     }
@@ -106,15 +111,16 @@ std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
 
 std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                          const std::array<TOutlinePoint, 4>& rough,
-                                         std::size_t maxGrids) {
+                                         std::size_t maxGrids, TEdgeSearch search) {
   const TEdgeFitter fitter(image);
-  const std::optional<std::array<TVec, 4>> outer =
-      fittedCorners(fitter, {toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])});
+  const std::optional<std::array<TVec, 4>> outer = fittedCorners(
+      fitter, {toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])}, search);
   if (!outer) {
     return {};
   }
+  const std::vector<TSizedOutline> sizes = chooseSizes(fitter, *outer);
   std::vector<TOutlinedGrid> grids;
-  for (const TSizedOutline& sized : chooseSizes(fitter, *outer)) {
+  for (const TSizedOutline& sized : sizes) {
     if (grids.size() >= maxGrids) {
       break;
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct TOutlinedGrid {
   TOutlineCorners corners;
 };
 
+// How the edges are looked for: walking in from outside, for rough corners up to a module or so
+// off; or walking out from half a module inside, for rough corners within half a module (the
+// solid L's), which keeps clear of a dark scene a module or less beyond the symbol.
+// LFromInside: the first two edges (an L's, from its end to its corner and on to its other
+// end) from inside, the others from outside.
+enum class TEdgeSearch : std::uint8_t { FromOutside, FromInside, LFromInside };
+
 // Starting from four rough corners in order around the symbol (either way round, up to a
 // module or so off), fits a straight line to each outer edge: along each edge, the first dark
 // pixel met walking inwards from just outside once the walk has crossed light (the scene may be
@@ -61,8 +69,8 @@ struct TOutlinedGrid {
 // sizes that fit the edges' lengths, those whose solid and alternating borders the grid
 // reproduces best are sampled, at most maxGrids of them, the best first. Empty when an
 // edge cannot be fitted.
-[[nodiscard]] std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
-                                                       const std::array<TOutlinePoint, 4>& rough,
-                                                       std::size_t maxGrids);
+[[nodiscard]] std::vector<TOutlinedGrid> outlinedGrids(
+    const Common::TBitMatrix& image, const std::array<TOutlinePoint, 4>& rough,
+    std::size_t maxGrids, TEdgeSearch search = TEdgeSearch::FromOutside);
 
 }  // namespace tavoli::Datamatrix::Internal

@@ -182,6 +182,46 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
   }
 }
 
+TEST(TDataMatrixSymbolReader, ReadsLabelsWhoseEdgesAndShadowsTouchTheQuietZone) {
+  // Labels side by side as a phone sees them: a module of quiet zone, then the label's thin dark
+  // edge, the edges joined along the bottom, and a shadow stuck to a timing edge. No box of
+  // light fits round any symbol and each is one dark shape with the scene around it.
+  struct Case {
+    std::string name;
+    float degrees;
+  };
+
+  for (const Case& c : {Case{"upright", 0.0f}, Case{"turned by a quarter", 90.0f}}) {
+    SCOPED_TRACE(c.name);
+    constexpr float kScale = 8.0f;
+    constexpr int kHalf = 7 * 8;  // half a 14-module side
+    std::vector<Placed> placed;
+    Common::TBitMatrix picture(540, 320);
+    for (int i = 0; i < 3; ++i) {
+      const int cx = 110 + 160 * i;
+      const int cy = 170;
+      const std::string text = "case-" + std::to_string(173 + i);
+      placed.push_back({text, test::drawDataMatrix(
+                                  picture, test::buildDataMatrixForText(14, 14, text), kScale,
+                                  c.degrees, static_cast<float>(cx), static_cast<float>(cy), 1)});
+      const int edge = kHalf + static_cast<int>(kScale);
+      picture.setRegion(cx - edge - 2, 20, 2, 280);
+      picture.setRegion(cx + edge, 20, 2, 280);
+      picture.setRegion(cx - edge - 2, cy + edge, 2 * edge + 4, 2);
+      // The shadow sits on the top timing edge, near the corner where the timing edges meet.
+      const Quadrilateral& outline = placed.back().outline;
+      const float upX = (outline[1].x - outline[2].x) / (14.0f * kScale);
+      const float upY = (outline[1].y - outline[2].y) / (14.0f * kScale);
+      const float inX = (outline[0].x - outline[1].x) / (14.0f * kScale);
+      const float inY = (outline[0].y - outline[1].y) / (14.0f * kScale);
+      const int shadowX = static_cast<int>(outline[1].x + 14.0f * upX + 20.0f * inX);
+      const int shadowY = static_cast<int>(outline[1].y + 14.0f * upY + 20.0f * inY);
+      picture.setRegion(shadowX - 15, shadowY - 15, 30, 30);
+    }
+    expectReadsAll(readAll(picture), placed, 4.0f);
+  }
+}
+
 TEST(TDataMatrixSymbolReader, SkipsWhatIsDoneAndStopsAtTheLimit) {
   std::vector<Placed> placed;
   std::vector<Symbol> symbols;

@@ -58,6 +58,43 @@ TEST(OutlinedGrids, FitsTheEdgesAndReadsTheSizeFromRoughCorners) {
   }
 }
 
+TEST(OutlinedGrids, FromInsideKeepsClearOfDarkLinesANarrowQuietZoneAway) {
+  // A 16-module symbol at 6 pixels, upright in the middle: the timing edges (top and right) have
+  // a dark rule half a module beyond them, as a label's edge next to a narrow quiet zone.
+  const Common::TBitMatrix modules = test::buildDataMatrixForText(16, 16, "inside");
+  Common::TBitMatrix picture = test::renderDataMatrixRotated(modules, 6.0f, 0.0f, 320, 320);
+  picture.setRegion(211, 60, 3, 200);
+  picture.setRegion(60, 106, 200, 3);
+  // The rough corners of a solid L: on the symbol's own, in order around it.
+  const std::array<TOutlinePoint, 4> rough{{{113, 113}, {207, 113}, {207, 207}, {113, 207}}};
+  const std::vector<TOutlinedGrid> fromInside =
+      outlinedGrids(picture, rough, 3, TEdgeSearch::FromInside);
+  ASSERT_FALSE(fromInside.empty());
+  EXPECT_TRUE(fromInside[0].bits.Equals(modules)) << fromInside[0].bits.ToString();
+  // Walking in from outside meets the rules first.
+  const std::vector<TOutlinedGrid> fromOutside = outlinedGrids(picture, rough, 3);
+  EXPECT_TRUE(fromOutside.empty() || !fromOutside[0].bits.Equals(modules));
+}
+
+TEST(OutlinedGrids, ModulesSquashedTwoToOneByASlant) {
+  // Seen at a strong slant, a square symbol's modules are twice as tall as they are wide.
+  const Common::TBitMatrix modules = test::buildDataMatrixForText(14, 14, "slant");
+  const Common::TBitMatrix upright = test::renderDataMatrixRotated(modules, 8.0f, 0.0f, 320, 320);
+  Common::TBitMatrix picture(160, 320);
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      if (upright.getBit(2 * x, y)) {
+        picture.setBit(x, y, true);
+      }
+    }
+  }
+  // The symbol spans 104 … 216 upright, 52 … 108 across once squashed.
+  const std::array<TOutlinePoint, 4> rough{{{53, 105}, {107, 105}, {107, 215}, {53, 215}}};
+  const std::vector<TOutlinedGrid> grids = outlinedGrids(picture, rough, 3);
+  ASSERT_FALSE(grids.empty());
+  EXPECT_TRUE(grids[0].bits.Equals(modules)) << grids[0].bits.ToString();
+}
+
 TEST(OutlinedGrids, NothingWhereNoEdgeCanBeFitted) {
   const std::array<TOutlinePoint, 4> corners{{{40, 40}, {120, 40}, {120, 120}, {40, 120}}};
   EXPECT_TRUE(outlinedGrids(Common::TBitMatrix(160, 160), corners, 3).empty());
