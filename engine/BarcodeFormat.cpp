@@ -9,7 +9,8 @@
 namespace tavoli {
 namespace {
 
-constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 11> kNames{{
+constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 12> kNames{{
+    {TBarcodeFormat::CODABAR, "CODABAR"},
     {TBarcodeFormat::CODE_39, "CODE_39"},
     {TBarcodeFormat::CODE_93, "CODE_93"},
     {TBarcodeFormat::CODE_128, "CODE_128"},

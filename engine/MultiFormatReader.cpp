@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Datamatrix/DataMatrixReader.h"
+#include "engine/OneD/CodabarReader.h"
 #include "engine/OneD/Code128Reader.h"
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
@@ -23,7 +24,7 @@ constexpr std::array kRequestedOrder{
     TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
     TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
     TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
-    TBarcodeFormat::CODE_39,
+    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,
 };
 
 // Order used when nothing (usable) is requested: the cheap linear scans first.
@@ -31,7 +32,7 @@ constexpr std::array kDefaultOrder{
     TBarcodeFormat::CODE_128,    TBarcodeFormat::UPC_A,   TBarcodeFormat::UPC_E,
     TBarcodeFormat::EAN_13,      TBarcodeFormat::EAN_8,   TBarcodeFormat::CODE_93,
     TBarcodeFormat::ITF,         TBarcodeFormat::CODE_39, TBarcodeFormat::QR_CODE,
-    TBarcodeFormat::DATA_MATRIX,
+    TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::CODABAR,
 };
 
 }  // namespace
@@ -56,6 +57,10 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
       return std::make_unique<OneD::TCode39Reader>(
           hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT),
           hints != nullptr && hints->contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
+    case TBarcodeFormat::CODABAR:
+      return std::make_unique<OneD::TCodabarReader>(
+          hints == nullptr || !hints->contains(TDecodeHintType::STRIP_CODABAR_START_END),
+          hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT));
     case TBarcodeFormat::QR_CODE:
       return std::make_unique<QrCode::TQRCodeReader>();
     case TBarcodeFormat::DATA_MATRIX:

@@ -33,6 +33,9 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
     }
     case BarcodeFormat::CODE_93:
       return "]G0";
+    case BarcodeFormat::CODABAR:
+      // 4: the check character was verified and dropped.
+      return hints.contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT) ? "]F4" : "]F0";
     case BarcodeFormat::ITF:
       return "]I0";
     case BarcodeFormat::EAN_8:

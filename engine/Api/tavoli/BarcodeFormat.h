@@ -12,6 +12,7 @@ namespace tavoli {
 // Distinct powers of two, so that a set of formats fits in one integer.
 enum class BarcodeFormat : std::uint32_t {
   NONE = 0,  // no particular format
+  CODABAR = 2,
   CODE_39 = 4,
   CODE_93 = 8,
   CODE_128 = 16,
