@@ -11,36 +11,25 @@ namespace {
 
 // Spellings with case, hyphens, underscores and spaces taken out; the formats' own names come
 // first, in the order the usage message lists them.
-constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 26> kSpellings{{
-    {"QRCODE", BarcodeFormat::QR_CODE},
-    {"DATAMATRIX", BarcodeFormat::DATA_MATRIX},
-    {"CODE128", BarcodeFormat::CODE_128},
-    {"CODE39", BarcodeFormat::CODE_39},
-    {"CODE93", BarcodeFormat::CODE_93},
-    {"ITF", BarcodeFormat::ITF},
-    {"EAN13", BarcodeFormat::EAN_13},
-    {"EAN8", BarcodeFormat::EAN_8},
-    {"UPCA", BarcodeFormat::UPC_A},
-    {"UPCE", BarcodeFormat::UPC_E},
-    {"CODABAR", BarcodeFormat::CODABAR},
-    {"QR", BarcodeFormat::QR_CODE},
-    {"DM", BarcodeFormat::DATA_MATRIX},
-    {"ECC200", BarcodeFormat::DATA_MATRIX},
-    {"GS1128", BarcodeFormat::CODE_128},
-    {"C128", BarcodeFormat::CODE_128},
-    {"C39", BarcodeFormat::CODE_39},
-    {"C93", BarcodeFormat::CODE_93},
-    {"I25", BarcodeFormat::ITF},
-    {"I2OF5", BarcodeFormat::ITF},
-    {"INTERLEAVED2OF5", BarcodeFormat::ITF},
-    {"JAN13", BarcodeFormat::EAN_13},
-    {"JAN8", BarcodeFormat::EAN_8},
-    {"GTIN13", BarcodeFormat::EAN_13},
-    {"NW7", BarcodeFormat::CODABAR},
-    {"USD4", BarcodeFormat::CODABAR},
+constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 29> kSpellings{{
+    {"QRCODE", BarcodeFormat::QR_CODE},     {"DATAMATRIX", BarcodeFormat::DATA_MATRIX},
+    {"CODE128", BarcodeFormat::CODE_128},   {"CODE39", BarcodeFormat::CODE_39},
+    {"CODE93", BarcodeFormat::CODE_93},     {"ITF", BarcodeFormat::ITF},
+    {"EAN13", BarcodeFormat::EAN_13},       {"EAN8", BarcodeFormat::EAN_8},
+    {"UPCA", BarcodeFormat::UPC_A},         {"UPCE", BarcodeFormat::UPC_E},
+    {"CODABAR", BarcodeFormat::CODABAR},    {"DATABAR", BarcodeFormat::DATABAR},
+    {"QR", BarcodeFormat::QR_CODE},         {"DM", BarcodeFormat::DATA_MATRIX},
+    {"ECC200", BarcodeFormat::DATA_MATRIX}, {"GS1128", BarcodeFormat::CODE_128},
+    {"C128", BarcodeFormat::CODE_128},      {"C39", BarcodeFormat::CODE_39},
+    {"C93", BarcodeFormat::CODE_93},        {"I25", BarcodeFormat::ITF},
+    {"I2OF5", BarcodeFormat::ITF},          {"INTERLEAVED2OF5", BarcodeFormat::ITF},
+    {"JAN13", BarcodeFormat::EAN_13},       {"JAN8", BarcodeFormat::EAN_8},
+    {"GTIN13", BarcodeFormat::EAN_13},      {"NW7", BarcodeFormat::CODABAR},
+    {"USD4", BarcodeFormat::CODABAR},       {"RSS14", BarcodeFormat::DATABAR},
+    {"GS1DATABAR", BarcodeFormat::DATABAR},
 }};
 
-constexpr std::size_t kOwnNames = 11;
+constexpr std::size_t kOwnNames = 12;
 
 }  // namespace
 

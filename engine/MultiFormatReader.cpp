@@ -9,6 +9,7 @@
 #include "engine/OneD/Code128Reader.h"
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
+#include "engine/OneD/DataBar/DataBarReader.h"
 #include "engine/OneD/EAN13Reader.h"
 #include "engine/OneD/EAN8Reader.h"
 #include "engine/OneD/ITFReader.h"
@@ -24,7 +25,7 @@ constexpr std::array kRequestedOrder{
     TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
     TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
     TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
-    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,
+    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,     TBarcodeFormat::DATABAR,
 };
 
 // Order used when nothing (usable) is requested: the cheap linear scans first.
@@ -32,7 +33,7 @@ constexpr std::array kDefaultOrder{
     TBarcodeFormat::CODE_128,    TBarcodeFormat::UPC_A,   TBarcodeFormat::UPC_E,
     TBarcodeFormat::EAN_13,      TBarcodeFormat::EAN_8,   TBarcodeFormat::CODE_93,
     TBarcodeFormat::ITF,         TBarcodeFormat::CODE_39, TBarcodeFormat::QR_CODE,
-    TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::CODABAR,
+    TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR,
 };
 
 }  // namespace
@@ -61,6 +62,8 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
       return std::make_unique<OneD::TCodabarReader>(
           hints == nullptr || !hints->contains(TDecodeHintType::STRIP_CODABAR_START_END),
           hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT));
+    case TBarcodeFormat::DATABAR:
+      return std::make_unique<OneD::DataBar::TDataBarReader>();
     case TBarcodeFormat::QR_CODE:
       return std::make_unique<QrCode::TQRCodeReader>();
     case TBarcodeFormat::DATA_MATRIX:

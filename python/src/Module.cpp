@@ -36,7 +36,7 @@ constexpr BarcodeFormat kFormats[] = {
     BarcodeFormat::QR_CODE, BarcodeFormat::DATA_MATRIX, BarcodeFormat::CODE_128,
     BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,     BarcodeFormat::ITF,
     BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,       BarcodeFormat::UPC_A,
-    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,
+    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,     BarcodeFormat::DATABAR,
 };
 
 ChannelOrder channelOrderOf(const std::string& name) {

@@ -16,6 +16,7 @@ class BarcodeFormat:
     UPC_A: BarcodeFormat
     UPC_E: BarcodeFormat
     CODABAR: BarcodeFormat
+    DATABAR: BarcodeFormat
     __members__: Dict[str, BarcodeFormat]
     def __init__(self, value: int) -> None: ...
     def __int__(self) -> int: ...

@@ -62,6 +62,7 @@ TEST(TMultiFormatReader, LaterFormatsComeAfterTheOriginalOnesInBothOrders) {
   reader.setHints(nullptr);
   std::vector<F> expected = kDefaultOrder;
   expected.push_back(F::CODABAR);
+  expected.push_back(F::DATABAR);
   EXPECT_EQ(reader.readerFormats(), expected);
 
   TDecodeHints hints;

@@ -21,6 +21,7 @@ enum class BarcodeFormat : std::uint32_t {
   EAN_13 = 128,
   ITF = 256,
   QR_CODE = 2048,
+  DATABAR = 4096,
   UPC_A = 16384,
   UPC_E = 32768,
   UPC_EAN_EXTENSION = 65536,
