@@ -152,6 +152,11 @@ def make_later_symbols(rng, per_format):
         t = ("ABCD"[int(rng.integers(0, 4))] + random_text(rng, CODABAR_CHARS, 4, 14) +
              "ABCD"[int(rng.integers(0, 4))])
         symbols.append(("CODABAR", t, lambda out, t=t: zint(18, t, out)))
+    for kind in (29, 80):  # DataBar Omnidirectional, Stacked Omnidirectional
+        for _ in range(per_format):
+            d = digits(rng, 13)
+            symbols.append(("DATABAR", "01" + d + ean_check(d),
+                            lambda out, d=d, kind=kind: zint(kind, d, out)))
     return symbols
 
 
