@@ -25,6 +25,10 @@ class TDataBarReader final : public TOneDReader {
 
   void reset() override { FSeen.clear(); }
 
+  // A checksum modulo 79 lets one of a few hundred chance pairs of halves through in a busy
+  // photo; a second row that reads the same rules them out.
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
  private:
   struct TSeenHalf {
     THalf half;
