@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> formatNames;
 
   CLI::App app{
-      "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E "
-      "and Codabar symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; every page of "
+      "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E, "
+      "Codabar and GS1 DataBar symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; "
+      "every page of "
       "a "
       "TIFF and of a PDF): every symbol in each picture.\n"
       "Output: one line per symbol, FORMAT: TEXT (an EAN/UPC add-on after a space; FILE: "
