@@ -86,6 +86,7 @@ std::optional<TDataBarReader::TSeenHalf> TDataBarReader::halfAt(std::size_t find
   }
   TSeenHalf seen;
   seen.half = *half;
+  seen.finderPixels = finderPixels;
   seen.from = left ? FEdges[guard] : FEdges[finder - 8];
   seen.to = left ? FEdges[finder + 13] : FEdges[guard + 1];
   return seen;
@@ -157,10 +158,13 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, Common::TB
       if (seen.half.left == here.half.left || seen.row == rowNumber) {
         continue;
       }
-      const int span = here.to - here.from;
-      const int overlap = std::min(here.to, seen.to) - std::max(here.from, seen.from);
-      if (overlap * 2 < std::min(span, seen.to - seen.from) ||
-          std::abs(seen.row - rowNumber) > 2 * span) {
+      // The rows of one stacked symbol: modules of one size, ends above each other (up to a
+      // tilt's shift), a row or two of the symbol apart.
+      const int finders = here.finderPixels + seen.finderPixels;
+      if (std::abs(here.finderPixels - seen.finderPixels) * 6 > finders ||
+          std::abs(here.from - seen.from) * 15 > 4 * finders ||
+          std::abs(here.to - seen.to) * 15 > 4 * finders ||
+          std::abs(seen.row - rowNumber) * 15 > 40 * finders) {
         continue;
       }
       const THalf& left = here.half.left ? here.half : seen.half;

@@ -25,8 +25,8 @@ class TDataBarReader final : public TOneDReader {
 
   void reset() override { FSeen.clear(); }
 
-  // A checksum modulo 79 lets one of a few hundred chance pairs of halves through in a busy
-  // photo; a second row that reads the same rules them out.
+  // A checksum modulo 79 lets a chance pair of halves through now and then in a busy photo; a
+  // second row that reads the same rules it out.
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
  private:
@@ -35,6 +35,7 @@ class TDataBarReader final : public TOneDReader {
     int row = 0;
     int from = 0;
     int to = 0;
+    int finderPixels = 0;
   };
 
   // The half around the finder at run `finder` (light first for a left half, dark for a right

@@ -60,6 +60,10 @@ TEST(TDataBarReader, JoinsTheRowsOfAStackedSymbol) {
   TDataBarReader apart;
   EXPECT_EQ(readRow(apart, kStackedTop, 10), std::nullopt);
   EXPECT_EQ(readRow(apart, kStackedBottom, 1000), std::nullopt);
+  // Nor halves that do not lie above each other.
+  TDataBarReader shifted;
+  EXPECT_EQ(readRow(shifted, kStackedTop, 10), std::nullopt);
+  EXPECT_EQ(readRow(shifted, std::string(30, '0') + kStackedBottom, 30), std::nullopt);
   reader.reset();
   EXPECT_EQ(readRow(reader, kStackedBottom, 30), std::nullopt);
 }
