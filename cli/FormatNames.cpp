@@ -11,7 +11,7 @@ namespace {
 
 // Spellings with case, hyphens, underscores and spaces taken out; the formats' own names come
 // first, in the order the usage message lists them.
-constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 26> kSpellings{{
+constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 32> kSpellings{{
     {"QRCODE", BarcodeFormat::QR_CODE},
     {"DATAMATRIX", BarcodeFormat::DATA_MATRIX},
     {"CODE128", BarcodeFormat::CODE_128},
@@ -22,6 +22,8 @@ constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 26> kSpellings{
     {"EAN8", BarcodeFormat::EAN_8},
     {"UPCA", BarcodeFormat::UPC_A},
     {"UPCE", BarcodeFormat::UPC_E},
+    {"CODABAR", BarcodeFormat::CODABAR},
+    {"DATABAR", BarcodeFormat::DATABAR},
     {"PDF417", BarcodeFormat::PDF_417},
     {"QR", BarcodeFormat::QR_CODE},
     {"DM", BarcodeFormat::DATA_MATRIX},
@@ -36,11 +38,15 @@ constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 26> kSpellings{
     {"JAN13", BarcodeFormat::EAN_13},
     {"JAN8", BarcodeFormat::EAN_8},
     {"GTIN13", BarcodeFormat::EAN_13},
+    {"NW7", BarcodeFormat::CODABAR},
+    {"USD4", BarcodeFormat::CODABAR},
+    {"RSS14", BarcodeFormat::DATABAR},
+    {"GS1DATABAR", BarcodeFormat::DATABAR},
     {"PDF", BarcodeFormat::PDF_417},
     {"COMPACTPDF417", BarcodeFormat::PDF_417},
 }};
 
-constexpr std::size_t kOwnNames = 11;
+constexpr std::size_t kOwnNames = 13;
 
 }  // namespace
 

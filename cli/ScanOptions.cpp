@@ -11,6 +11,8 @@ ReaderOptions makeReaderOptions(const ScanOptions& options) {
   reader.characterSet = options.charset;
   reader.code39CheckDigit = options.code39CheckDigit;
   reader.code39Extended = options.code39Extended;
+  reader.codabarCheckDigit = options.codabarCheckDigit;
+  reader.codabarStripStartStop = options.codabarStripStartStop;
   reader.gs1 = options.gs1;
   reader.itfLengths = options.allowedLengths;
   reader.eanAddOnLengths = options.eanExtensions;

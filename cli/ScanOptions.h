@@ -36,6 +36,8 @@ struct ScanOptions {
   std::string charset;
   bool code39CheckDigit = false;
   bool code39Extended = false;
+  bool codabarCheckDigit = false;
+  bool codabarStripStartStop = false;
   bool gs1 = false;
   std::vector<int> allowedLengths;
   std::vector<int> eanExtensions;

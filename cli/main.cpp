@@ -60,8 +60,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> formatNames;
 
   CLI::App app{
-      "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A and "
-      "UPC-E symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; every page of a "
+      "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E, "
+      "Codabar and GS1 DataBar symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; "
+      "every page of "
+      "a "
       "TIFF and of a PDF): every symbol in each picture.\n"
       "Output: one line per symbol, FORMAT: TEXT (an EAN/UPC add-on after a space; FILE: "
       "FORMAT: TEXT for several files, FILE[page N]: FORMAT: TEXT for a file of several pages), "
@@ -104,6 +106,10 @@ int main(int argc, char** argv) {
   app.add_flag("--code39-check-digit", options.code39CheckDigit,
                "Code 39 symbols carry a check digit");
   app.add_flag("--code39-extended", options.code39Extended, "read Code 39 full ASCII");
+  app.add_flag("--codabar-check-digit", options.codabarCheckDigit,
+               "Codabar symbols carry a modulo-16 check character");
+  app.add_flag("--codabar-strip-start-stop", options.codabarStripStartStop,
+               "leave Codabar's start and stop characters (A-D) out of the text");
   app.add_flag("--gs1", options.gs1,
                "print ]C1 in front of a GS1-128 symbol's text (GS1 symbols are recognised and "
                "their fields separated by GS either way)");

@@ -9,10 +9,12 @@
 namespace tavoli {
 namespace {
 
-constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 12> kNames{{
+constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 14> kNames{{
+    {TBarcodeFormat::CODABAR, "CODABAR"},
     {TBarcodeFormat::CODE_39, "CODE_39"},
     {TBarcodeFormat::CODE_93, "CODE_93"},
     {TBarcodeFormat::CODE_128, "CODE_128"},
+    {TBarcodeFormat::DATABAR, "DATABAR"},
     {TBarcodeFormat::DATA_MATRIX, "DATA_MATRIX"},
     {TBarcodeFormat::EAN_8, "EAN_8"},
     {TBarcodeFormat::EAN_13, "EAN_13"},

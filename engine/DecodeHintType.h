@@ -22,6 +22,10 @@ enum class TDecodeHintType : std::uint8_t {
   RETURN_CODABAR_START_END,
   ALLOWED_EAN_EXTENSIONS,
   ENABLE_INVERSION,
+  // Codabar: the last data character is a modulo-16 check (verified and left out of the text).
+  ASSUME_CODABAR_CHECK_DIGIT,
+  // Codabar: the start and stop characters are left out of the text (it holds them otherwise).
+  STRIP_CODABAR_START_END,
 };
 
 }  // namespace tavoli

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "engine/Datamatrix/DataMatrixReader.h"
+#include "engine/OneD/CodabarReader.h"
 #include "engine/OneD/Code128Reader.h"
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
+#include "engine/OneD/DataBar/DataBarReader.h"
 #include "engine/OneD/EAN13Reader.h"
 #include "engine/OneD/EAN8Reader.h"
 #include "engine/OneD/ITFReader.h"
@@ -24,7 +26,8 @@ constexpr std::array kRequestedOrder{
     TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
     TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
     TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
-    TBarcodeFormat::CODE_39,  TBarcodeFormat::PDF_417,
+    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,     TBarcodeFormat::DATABAR,
+    TBarcodeFormat::PDF_417,
 };
 
 // Order used when nothing (usable) is requested: the cheap linear scans first.
@@ -36,7 +39,8 @@ constexpr std::array kDefaultOrder{
 };
 
 // Formats the multi-symbol scan reads by default besides those TMultiFormatReader tries.
-constexpr std::array kScanOnlyDefaults{TBarcodeFormat::PDF_417};
+constexpr std::array kScanOnlyDefaults{TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR,
+                                       TBarcodeFormat::PDF_417};
 
 }  // namespace
 
@@ -60,6 +64,12 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
       return std::make_unique<OneD::TCode39Reader>(
           hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT),
           hints != nullptr && hints->contains(TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
+    case TBarcodeFormat::CODABAR:
+      return std::make_unique<OneD::TCodabarReader>(
+          hints == nullptr || !hints->contains(TDecodeHintType::STRIP_CODABAR_START_END),
+          hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT));
+    case TBarcodeFormat::DATABAR:
+      return std::make_unique<OneD::DataBar::TDataBarReader>();
     case TBarcodeFormat::QR_CODE:
       return std::make_unique<QrCode::TQRCodeReader>();
     case TBarcodeFormat::DATA_MATRIX:

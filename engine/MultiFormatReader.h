@@ -27,7 +27,8 @@ using TReaderFactory =
 [[nodiscard]] std::vector<TBarcodeFormat> readerOrder(const std::vector<TBarcodeFormat>* requested);
 
 // The order of the multi-symbol scan (readBarcodes): readerOrder, and when no format is
-// named, the formats added since TMultiFormatReader's list was fixed (PDF417) after it.
+// named, the formats added since TMultiFormatReader's list was fixed (Codabar, DataBar,
+// PDF417) after it.
 [[nodiscard]] std::vector<TBarcodeFormat> scanReaderOrder(
     const std::vector<TBarcodeFormat>* requested);
 

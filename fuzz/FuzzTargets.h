@@ -53,9 +53,11 @@
 #include "engine/DecodeHintType.h"
 #include "engine/DecodeHints.h"
 #include "engine/Exceptions.h"
+#include "engine/OneD/CodabarReader.h"
 #include "engine/OneD/Code128Reader.h"
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
+#include "engine/OneD/DataBar/DataBarReader.h"
 #include "engine/OneD/EAN13Reader.h"
 #include "engine/OneD/EAN8Reader.h"
 #include "engine/OneD/ITFReader.h"
@@ -271,7 +273,8 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
       hints->put(TDecodeHintType::POSSIBLE_FORMATS,
                  std::vector{TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_39,
                              TBarcodeFormat::CODE_93, TBarcodeFormat::ITF, TBarcodeFormat::EAN_13,
-                             TBarcodeFormat::EAN_8, TBarcodeFormat::UPC_A, TBarcodeFormat::UPC_E});
+                             TBarcodeFormat::EAN_8, TBarcodeFormat::UPC_A, TBarcodeFormat::UPC_E,
+                             TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR});
       break;
     default:
       break;
@@ -304,7 +307,8 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
     case 3:
       reader.formats = {BarcodeFormat::CODE_128, BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,
                         BarcodeFormat::ITF,      BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,
-                        BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E};
+                        BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,
+                        BarcodeFormat::DATABAR};
       break;
     default:
       break;
@@ -506,12 +510,13 @@ inline void fuzzReedSolomon(std::span<const std::uint8_t> data) {
 
 // --- linear readers --------------------------------------------------------------------------
 
-// Reader byte: value mod 9 picks Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E
-// or the EAN/UPC add-on reader. Option byte: bit 0 ASSUME_GS1, bit 1 Code 39 check digit, bit 2
-// Code 39 full ASCII, bit 3 ALLOWED_LENGTHS 6 and 14, bit 4 ALLOWED_EAN_EXTENSIONS 2 and 5.
+// Reader byte: value mod 11 picks Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E,
+// the EAN/UPC add-on reader, Codabar or DataBar. Option byte: bit 0 ASSUME_GS1, bit 1 Code 39 or
+// Codabar check digit, bit 2 Code 39 full ASCII or Codabar without start/stop, bit 3
+// ALLOWED_LENGTHS 6 and 14, bit 4 ALLOWED_EAN_EXTENSIONS 2 and 5.
 inline void fuzzOneDRow(std::span<const std::uint8_t> data) {
   TInputReader in(data);
-  const int readerIndex = in.byte() % 9;
+  const int readerIndex = in.byte() % 11;
   const std::uint8_t options = in.byte();
   const int rowNumber = in.byte();
 
@@ -574,6 +579,12 @@ inline void fuzzOneDRow(std::span<const std::uint8_t> data) {
       break;
     case 7:
       reader = std::make_unique<OneD::TUPCEReader>();
+      break;
+    case 9:
+      reader = std::make_unique<OneD::TCodabarReader>((options & 4) == 0, (options & 2) != 0);
+      break;
+    case 10:
+      reader = std::make_unique<OneD::DataBar::TDataBarReader>();
       break;
     default: {
       OneD::TUPCEANExtensionSupport extension;

@@ -437,7 +437,7 @@ void oneDSeeds(SeedWriter& out, const fs::path& fixtures) {
                                  : stem.find("check") != std::string::npos    ? 2
                                  : stem.find("addon") != std::string::npos    ? 16
                                                                               : 0;
-    for (std::uint8_t reader = 0; reader < 9; ++reader) {
+    for (std::uint8_t reader = 0; reader < 11; ++reader) {
       out.write("oned_row", stem + "-r" + std::to_string(reader),
                 withHeader({reader, options, 40}, runs));
     }

@@ -55,6 +55,8 @@ LATER_LEVELS = {"7-turned"}
 NO_CODE_PICTURES = 6
 
 CODE39_CHARS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. "
+# Mostly digits, as on library cards and blood bags, with the six punctuation characters too.
+CODABAR_CHARS = "01234567890123456789-$:/.+"
 CODE128_CHARS = "".join(chr(c) for c in range(33, 127) if chr(c) not in "\\")
 
 
@@ -139,6 +141,22 @@ def make_symbols(rng, per_format):
             a = digits(rng, addon)
             symbols.append((f"EAN_13+{addon}", d + ean_check(d) + a,
                             lambda out, d=d, a=a: zint(13, d + "+" + a, out)))
+    return symbols
+
+
+def make_later_symbols(rng, per_format):
+    """The symbols of formats added after the first corpus, drawn from a stream of their own so
+    that a seed still gives the older symbols and pictures."""
+    symbols = []
+    for _ in range(per_format):
+        t = ("ABCD"[int(rng.integers(0, 4))] + random_text(rng, CODABAR_CHARS, 4, 14) +
+             "ABCD"[int(rng.integers(0, 4))])
+        symbols.append(("CODABAR", t, lambda out, t=t: zint(18, t, out)))
+    for kind in (29, 80):  # DataBar Omnidirectional, Stacked Omnidirectional
+        for _ in range(per_format):
+            d = digits(rng, 13)
+            symbols.append(("DATABAR", "01" + d + ean_check(d),
+                            lambda out, d=d, kind=kind: zint(kind, d, out)))
     return symbols
 
 
@@ -310,10 +328,12 @@ def main():
     # Levels added later draw from a stream of their own, so the pictures of the older levels
     # stay what they were for a seed.
     later_rng = np.random.default_rng(args.seed + 1000)
-    symbols = make_symbols(rng, args.per_format)
-    older = len(symbols)
-    pdf_rng = np.random.default_rng(args.seed + 2000)
-    symbols += make_pdf417_symbols(pdf_rng, args.per_format)
+    # So do formats added later, for their symbols and all their pictures, each its own.
+    later_formats_rng = np.random.default_rng(args.seed + 2000)
+    pdf_rng = np.random.default_rng(args.seed + 3000)
+    older = make_symbols(rng, args.per_format)
+    later = make_later_symbols(later_formats_rng, args.per_format)
+    symbols = older + later + make_pdf417_symbols(pdf_rng, args.per_format)
     rows = []
     with tempfile.TemporaryDirectory() as workdir:
         for index, (fmt, text, command) in enumerate(symbols):
@@ -322,9 +342,10 @@ def main():
                 name = f"{level}/{fmt.lower().replace('+', '_plus')}-{index:02d}.jpg"
                 path = os.path.join(args.out_dir, name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
+                stream = (pdf_rng if index >= len(older) + len(later)
+                          else later_formats_rng if index >= len(older)
+                          else later_rng if level in LATER_LEVELS else rng)
                 with open(path, "wb") as f:
-                    stream = pdf_rng if index >= older else (
-                        later_rng if level in LATER_LEVELS else rng)
                     f.write(compose(stream, ink, linear, params, CANVAS, narrow=fmt == "PDF_417"))
                 rows.append((name, fmt, clean_text(text), level, ""))
     for i in range(NO_CODE_PICTURES):

@@ -33,6 +33,9 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
     }
     case BarcodeFormat::CODE_93:
       return "]G0";
+    case BarcodeFormat::CODABAR:
+      // 4: the check character was verified and dropped.
+      return hints.contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT) ? "]F4" : "]F0";
     case BarcodeFormat::ITF:
       return "]I0";
     case BarcodeFormat::PDF_417:
@@ -44,6 +47,8 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
     case BarcodeFormat::UPC_E:
       // An add-on travels with its symbol as one message.
       return barcode.addOn.empty() ? "]E0" : "]E3";
+    case BarcodeFormat::DATABAR:
+      return "]e0";
     case BarcodeFormat::NONE:
     case BarcodeFormat::UPC_EAN_EXTENSION:
       break;
@@ -119,9 +124,10 @@ Barcode toBarcode(const Scan::TFoundSymbol& symbol, const TDecodeHints& hints) {
   if (barcode.symbologyIdentifier.empty()) {
     barcode.symbologyIdentifier = plainSymbologyIdentifier(barcode, hints);
   }
-  // FNC1 first: in Code 128 (]C1), QR Code (]Q3, ]Q4 with an ECI) and Data Matrix (]d2, ]d5).
-  static constexpr std::array<std::string_view, 5> kGs1Identifiers{"]C1", "]Q3", "]Q4", "]d2",
-                                                                   "]d5"};
+  // FNC1 first: in Code 128 (]C1), QR Code (]Q3, ]Q4 with an ECI) and Data Matrix (]d2, ]d5);
+  // GS1 DataBar (]e0) carries nothing else.
+  static constexpr std::array<std::string_view, 6> kGs1Identifiers{"]C1", "]Q3", "]Q4",
+                                                                   "]d2", "]d5", "]e0"};
   barcode.gs1 = std::find(kGs1Identifiers.begin(), kGs1Identifiers.end(),
                           barcode.symbologyIdentifier) != kGs1Identifiers.end();
   return barcode;

@@ -22,6 +22,8 @@ std::unique_ptr<TDecodeHints> hintsFor(const ReaderOptions& options) {
   flag(options.tryInverted, TDecodeHintType::ENABLE_INVERSION);
   flag(options.code39CheckDigit, TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT);
   flag(options.code39Extended, TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
+  flag(options.codabarCheckDigit, TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT);
+  flag(options.codabarStripStartStop, TDecodeHintType::STRIP_CODABAR_START_END);
   flag(options.gs1, TDecodeHintType::ASSUME_GS1);
   if (!options.characterSet.empty()) {
     if (!Platform::TCharacterSetConverter(options.characterSet).isSupported()) {

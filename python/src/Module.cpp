@@ -36,7 +36,8 @@ constexpr BarcodeFormat kFormats[] = {
     BarcodeFormat::QR_CODE, BarcodeFormat::DATA_MATRIX, BarcodeFormat::CODE_128,
     BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,     BarcodeFormat::ITF,
     BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,       BarcodeFormat::UPC_A,
-    BarcodeFormat::UPC_E,   BarcodeFormat::PDF_417,
+    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,     BarcodeFormat::DATABAR,
+    BarcodeFormat::PDF_417,
 };
 
 ChannelOrder channelOrderOf(const std::string& name) {
@@ -106,6 +107,8 @@ cli::ScanOptions scanOptionsOf(const ReaderOptions& reader) {
   options.charset = reader.characterSet;
   options.code39CheckDigit = reader.code39CheckDigit;
   options.code39Extended = reader.code39Extended;
+  options.codabarCheckDigit = reader.codabarCheckDigit;
+  options.codabarStripStartStop = reader.codabarStripStartStop;
   options.gs1 = reader.gs1;
   options.allowedLengths = reader.itfLengths;
   options.eanExtensions = reader.eanAddOnLengths;
@@ -158,6 +161,8 @@ PYBIND11_MODULE(_tavoli, module) {
       .def_readwrite("character_set", &tavoli::ReaderOptions::characterSet)
       .def_readwrite("code39_check_digit", &tavoli::ReaderOptions::code39CheckDigit)
       .def_readwrite("code39_extended", &tavoli::ReaderOptions::code39Extended)
+      .def_readwrite("codabar_check_digit", &tavoli::ReaderOptions::codabarCheckDigit)
+      .def_readwrite("codabar_strip_start_stop", &tavoli::ReaderOptions::codabarStripStartStop)
       .def_readwrite("gs1", &tavoli::ReaderOptions::gs1)
       .def_readwrite("itf_lengths", &tavoli::ReaderOptions::itfLengths)
       .def_readwrite("ean_add_on_lengths", &tavoli::ReaderOptions::eanAddOnLengths)

@@ -77,6 +77,8 @@ def reader_options(
     character_set: Optional[str] = None,
     code39_check_digit: bool = False,
     code39_extended: bool = False,
+    codabar_check_digit: bool = False,
+    codabar_strip_start_stop: bool = False,
     gs1: bool = False,
     itf_lengths: Optional[Iterable[int]] = None,
     ean_add_on_lengths: Optional[Iterable[int]] = None,
@@ -103,6 +105,8 @@ def reader_options(
         options.character_set = character_set
     options.code39_check_digit = bool(code39_check_digit)
     options.code39_extended = bool(code39_extended)
+    options.codabar_check_digit = bool(codabar_check_digit)
+    options.codabar_strip_start_stop = bool(codabar_strip_start_stop)
     options.gs1 = bool(gs1)
     options.itf_lengths = _whole_numbers("itf_lengths", itf_lengths)
     options.ean_add_on_lengths = _whole_numbers(
@@ -160,6 +164,8 @@ def read_barcodes(
     character_set: Optional[str] = None,
     code39_check_digit: bool = False,
     code39_extended: bool = False,
+    codabar_check_digit: bool = False,
+    codabar_strip_start_stop: bool = False,
     gs1: bool = False,
     itf_lengths: Optional[Iterable[int]] = None,
     ean_add_on_lengths: Optional[Iterable[int]] = None,
@@ -184,6 +190,8 @@ def read_barcodes(
       try_inverted: also look for light symbols on a dark ground (on by default, as in the CLI).
       character_set: character set of byte data that does not state its own ("ISO-8859-1").
       code39_check_digit, code39_extended: Code 39 check character, full ASCII.
+      codabar_check_digit: Codabar modulo-16 check character (verified, left out).
+      codabar_strip_start_stop: leave Codabar's start/stop characters out of the text.
       gs1: Code 128 symbols are GS1-128.
       itf_lengths: ITF lengths to accept. ean_add_on_lengths: EAN/UPC symbols must carry an
         add-on of one of these lengths (2, 5).
@@ -203,6 +211,8 @@ def read_barcodes(
         character_set=character_set,
         code39_check_digit=code39_check_digit,
         code39_extended=code39_extended,
+        codabar_check_digit=codabar_check_digit,
+        codabar_strip_start_stop=codabar_strip_start_stop,
         gs1=gs1,
         itf_lengths=itf_lengths,
         ean_add_on_lengths=ean_add_on_lengths,

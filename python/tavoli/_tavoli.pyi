@@ -16,6 +16,8 @@ class BarcodeFormat:
     EAN_8: BarcodeFormat
     UPC_A: BarcodeFormat
     UPC_E: BarcodeFormat
+    CODABAR: BarcodeFormat
+    DATABAR: BarcodeFormat
     __members__: Dict[str, BarcodeFormat]
     def __init__(self, value: int) -> None: ...
     def __int__(self) -> int: ...
@@ -73,6 +75,8 @@ class ReaderOptions:
     character_set: str
     code39_check_digit: bool
     code39_extended: bool
+    codabar_check_digit: bool
+    codabar_strip_start_stop: bool
     gs1: bool
     itf_lengths: List[int]
     ean_add_on_lengths: List[int]

@@ -214,6 +214,8 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
     parser.add_argument("--charset", dest="character_set")
     parser.add_argument("--code39-check-digit", action="store_true")
     parser.add_argument("--code39-extended", action="store_true")
+    parser.add_argument("--codabar-check-digit", action="store_true")
+    parser.add_argument("--codabar-strip-start-stop", action="store_true")
     parser.add_argument("--gs1", action="store_true")
     parser.add_argument("--allowed-lengths", dest="itf_lengths", type=_numbers)
     parser.add_argument("--ean-extensions", dest="ean_add_on_lengths", type=_numbers)

@@ -101,6 +101,10 @@ std::unique_ptr<TDecodeHints> hintsFor(const std::string& options,
       hints->put(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT);
     } else if (key == "code39-extended") {
       hints->put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
+    } else if (key == "codabar-check-digit") {
+      hints->put(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT);
+    } else if (key == "codabar-strip-start-stop") {
+      hints->put(TDecodeHintType::STRIP_CODABAR_START_END);
     } else if (key == "gs1") {
       hints->put(TDecodeHintType::ASSUME_GS1);
     } else if (key == "allowed-lengths") {

@@ -57,6 +57,20 @@ TEST(TMultiFormatReader, ReaderListFollowsTheCatalogueOrders) {
   }
 }
 
+TEST(TMultiFormatReader, LaterFormatsComeAfterTheOriginalOnesInBothOrders) {
+  TMultiFormatReader reader(createCatalogueReader);
+  reader.setHints(nullptr);
+  std::vector<F> expected = kDefaultOrder;
+  expected.push_back(F::CODABAR);
+  expected.push_back(F::DATABAR);
+  EXPECT_EQ(reader.readerFormats(), expected);
+
+  TDecodeHints hints;
+  hints.put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<F>{F::CODABAR, F::CODE_39, F::QR_CODE});
+  reader.setHints(&hints);
+  EXPECT_EQ(reader.readerFormats(), (std::vector<F>{F::QR_CODE, F::CODE_39, F::CODABAR}));
+}
+
 TEST(TMultiFormatReader, FormatsWithoutAReaderAreLeftOut) {
   const auto onlyQr = [](F format, const TDecodeHints*) -> std::unique_ptr<IReader> {
     if (format != F::QR_CODE) {

@@ -1,6 +1,7 @@
 // A scriptable format reader for tests of the dispatch around the real readers.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,10 +54,16 @@ class FakeReader final : public IReader {
   Decide FDecide;
 };
 
-// A factory giving a FakeReader for every catalogue format, all sharing `log` and `decide`.
+// A factory giving a FakeReader for every format of kDefaultReaderOrder (the formats the dispatch
+// was first written for; later ones are left out, as a factory without their reader would), all
+// sharing `log` and `decide`.
 inline TReaderFactory fakeFactory(std::shared_ptr<ReaderLog> log, FakeReader::Decide decide = {}) {
-  return [log = std::move(log), decide = std::move(decide)](TBarcodeFormat format,
-                                                            const TDecodeHints*) {
+  return [log = std::move(log), decide = std::move(decide)](
+             TBarcodeFormat format, const TDecodeHints*) -> std::unique_ptr<IReader> {
+    if (std::find(kDefaultReaderOrder.begin(), kDefaultReaderOrder.end(), format) ==
+        kDefaultReaderOrder.end()) {
+      return nullptr;
+    }
     return std::make_unique<FakeReader>(format, log, decide);
   };
 }

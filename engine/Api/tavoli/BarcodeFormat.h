@@ -12,6 +12,7 @@ namespace tavoli {
 // Distinct powers of two, so that a set of formats fits in one integer.
 enum class BarcodeFormat : std::uint32_t {
   NONE = 0,  // no particular format
+  CODABAR = 2,
   CODE_39 = 4,
   CODE_93 = 8,
   CODE_128 = 16,
@@ -21,6 +22,7 @@ enum class BarcodeFormat : std::uint32_t {
   ITF = 256,
   PDF_417 = 1024,
   QR_CODE = 2048,
+  DATABAR = 4096,
   UPC_A = 16384,
   UPC_E = 32768,
   UPC_EAN_EXTENSION = 65536,

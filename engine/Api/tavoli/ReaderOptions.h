@@ -27,6 +27,10 @@ struct ReaderOptions {
   // Code 39: the last character is a modulo-43 check; full ASCII pairs are decoded.
   bool code39CheckDigit = false;
   bool code39Extended = false;
+  // Codabar: the last data character is a modulo-16 check (verified and left out of the text);
+  // the start and stop characters (A-D) are left out of the text.
+  bool codabarCheckDigit = false;
+  bool codabarStripStartStop = false;
   // Code 128 symbols are GS1-128.
   bool gs1 = false;
   // ITF lengths to accept; empty for the reader's defaults.
