@@ -60,15 +60,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> formatNames;
 
   CLI::App app{
-      "Reads QR Code, Data Matrix, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E, "
-      "Codabar and GS1 DataBar symbols from pictures (JPEG, PNG, GIF, BMP, PNM, PAM, TIFF, WebP; "
-      "every page of "
-      "a "
-      "TIFF and of a PDF): every symbol in each picture.\n"
+      "Reads QR Code, Data Matrix, PDF417, Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, "
+      "UPC-A, UPC-E, Codabar and GS1 DataBar symbols from pictures (JPEG, PNG, GIF, BMP, PNM, "
+      "PAM, TIFF, WebP; every page of a TIFF and of a PDF): every symbol in each picture.\n"
       "Output: one line per symbol, FORMAT: TEXT (an EAN/UPC add-on after a space; FILE: "
       "FORMAT: TEXT for several files, FILE[page N]: FORMAT: TEXT for a file of several pages), "
-      "with "
-      "control characters escaped as \\n \\r \\t \\\\ \\xNN; \"FILE: Unreadable!\" on "
+      "with control characters escaped as \\n \\r \\t \\\\ \\xNN; \"FILE: Unreadable!\" on "
       "standard error when a picture holds none.\n"
       "Exit status: 0 every file gave a symbol, 1 nothing found in some file, 2 usage error or a "
       "file could not be read.",

@@ -25,6 +25,9 @@ class TCodabarReader final : public TOneDReader {
   // shorter runs of two widths turn up in text and textures.
   static constexpr int kMinDataCharacters = 3;
 
+  // Start, the fewest data characters and stop, four bars each.
+  [[nodiscard]] int minimumBars() const noexcept override { return 4 * (kMinDataCharacters + 2); }
+
   // `returnStartEnd`: the start and stop characters stay in the text. `usingCheckDigit`: the
   // last data character is a modulo-16 check over the whole symbol, verified and left out.
   TCodabarReader(bool returnStartEnd, bool usingCheckDigit) noexcept

@@ -57,18 +57,23 @@ TEST(TMultiFormatReader, ReaderListFollowsTheCatalogueOrders) {
   }
 }
 
-TEST(TMultiFormatReader, LaterFormatsComeAfterTheOriginalOnesInBothOrders) {
+// The formats added later are read by default only by the multi-symbol scan, after the others;
+// the first-symbol reader keeps its own list and reads them when they are named.
+TEST(TMultiFormatReader, LaterFormatsComeAfterTheOriginalOnes) {
   TMultiFormatReader reader(createCatalogueReader);
   reader.setHints(nullptr);
-  std::vector<F> expected = kDefaultOrder;
-  expected.push_back(F::CODABAR);
-  expected.push_back(F::DATABAR);
-  EXPECT_EQ(reader.readerFormats(), expected);
+  EXPECT_EQ(reader.readerFormats(), kDefaultOrder);
+  std::vector<F> scanOrder = kDefaultOrder;
+  scanOrder.insert(scanOrder.end(), {F::CODABAR, F::DATABAR, F::PDF_417});
+  EXPECT_EQ(scanReaderOrder(nullptr), scanOrder);
 
   TDecodeHints hints;
-  hints.put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<F>{F::CODABAR, F::CODE_39, F::QR_CODE});
+  const std::vector<F> named{F::PDF_417, F::CODABAR, F::CODE_39, F::QR_CODE};
+  hints.put(TDecodeHintType::POSSIBLE_FORMATS, named);
   reader.setHints(&hints);
-  EXPECT_EQ(reader.readerFormats(), (std::vector<F>{F::QR_CODE, F::CODE_39, F::CODABAR}));
+  const std::vector<F> expected{F::QR_CODE, F::CODE_39, F::CODABAR, F::PDF_417};
+  EXPECT_EQ(reader.readerFormats(), expected);
+  EXPECT_EQ(scanReaderOrder(&named), expected);
 }
 
 TEST(TMultiFormatReader, FormatsWithoutAReaderAreLeftOut) {
