@@ -242,10 +242,10 @@ std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vec
 // (data modules next to the L make some runs longer, a flaw makes one shorter); the count is
 // taken half that deep inside.
 bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
-  const TVec a{outline[0].x, outline[0].y};
-  const TVec corner{outline[1].x, outline[1].y};
-  const TVec b{outline[2].x, outline[2].y};
-  const TVec fourth{outline[3].x, outline[3].y};
+  const TVec a{static_cast<double>(outline[0].x), static_cast<double>(outline[0].y)};
+  const TVec corner{static_cast<double>(outline[1].x), static_cast<double>(outline[1].y)};
+  const TVec b{static_cast<double>(outline[2].x), static_cast<double>(outline[2].y)};
+  const TVec fourth{static_cast<double>(outline[3].x), static_cast<double>(outline[3].y)};
   const TVec centre = (a + b + corner + fourth) * 0.25;
   std::array<double, 8> runs{};
   std::size_t count = 0;

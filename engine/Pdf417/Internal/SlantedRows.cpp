@@ -84,7 +84,7 @@ void rereadSlanted(const Common::TBitMatrix& matrix, std::vector<TRowRead>& read
     int yMax = yMin;
     for (const std::size_t i : group.members) {
       const double y = reads[i].y;
-      const double x = reads[i].startX;
+      const auto x = static_cast<double>(reads[i].startX);
       sy += y;
       sx += x;
       syy += y * y;
