@@ -62,6 +62,15 @@ bool TBinaryBitmap::getBlackRow(int y, Common::TBitArray& row) {
   return false;
 }
 
+bool TBinaryBitmap::keptBlackRow(int y, Common::TBitArray& row) const {
+  if (y < 0 || static_cast<std::size_t>(y) >= FRowState.size() ||
+      FRowState[static_cast<std::size_t>(y)] != TRowState::Found) {
+    return false;
+  }
+  row = FRowCache[static_cast<std::size_t>(y)];
+  return true;
+}
+
 bool TBinaryBitmap::RotateSupported() const {
   return FBinarizer->LuminanceSource().RotateSupported();
 }

@@ -45,6 +45,11 @@ class TBinaryBitmap final {
   // bitmap lives (a row is Width() / 8 bytes; the readers ask for one in five).
   [[nodiscard]] bool getBlackRow(int y, Common::TBitArray& row);
 
+  // Row y as an earlier getBlackRow kept it, binarizing nothing: false when no reader asked
+  // for it yet (or the binarizer could not give it). For a cheap look at what the linear
+  // readers saw.
+  [[nodiscard]] bool keptBlackRow(int y, Common::TBitArray& row) const;
+
   // Whether the luminance source can rotate.
   [[nodiscard]] bool RotateSupported() const;
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Common/BitArray.h"
+#include "engine/Pdf417/Internal/RowReader.h"
 #include "engine/Pdf417/PDF417Reader.h"
 #include "engine/Scan/SymbolReader.h"
 
@@ -25,9 +27,16 @@ class TPDF417SymbolReader final : public Scan::ISymbolReader {
   // Only the rows near bar patches are read (a picture of another height is read whole).
   void focusRows(const std::vector<std::uint8_t>& rows) override { FRows = rows; }
 
+  // Whether a few of the patch's rows show a start pattern followed by a codeword: the black
+  // matrix readAll needs would cost a bar patch more than all its row reads together.
+  [[nodiscard]] bool worthReading(TBinaryBitmap& patch) override;
+
  private:
   TPDF417Reader FReader;
   std::vector<std::uint8_t> FRows;
+  Common::TBitArray FRow;
+  std::vector<int> FRuns;
+  std::vector<Internal::TRowRead> FRowReads;
 };
 
 }  // namespace tavoli::Pdf417

@@ -49,6 +49,12 @@ class ISymbolReader {
   // for every row; a picture of another height is read whole. Readers of 2D symbols ignore it.
   virtual void focusRows(const std::vector<std::uint8_t>& /*rows*/) {}
 
+  // A cheap look at a bar patch before readAll, once the row readers have read it (the rows
+  // they asked for are binarized and kept by `patch`): false when readAll would surely find
+  // nothing there. A reader that needs more than rows (a whole black matrix) answers early;
+  // the default does not look.
+  [[nodiscard]] virtual bool worthReading(TBinaryBitmap& /*patch*/) { return true; }
+
  protected:
   ISymbolReader() = default;
 };

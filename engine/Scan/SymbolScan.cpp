@@ -379,6 +379,9 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedW
     if (linearOnly && !readsRows(entry.format)) {
       continue;
     }
+    if (window != nullptr && !entry.reader->worthReading(image)) {
+      continue;
+    }
     const std::size_t room = FMaxSymbols == 0 ? 0 : FMaxSymbols - symbols.size();
     const TDecodeHints* hints = readsRows(entry.format) ? &FLinearHints : FHints.get();
     std::vector<TFoundSymbol> found =

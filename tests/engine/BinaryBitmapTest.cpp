@@ -80,6 +80,25 @@ TEST(TBinaryBitmap, RowsComeFromTheBinarizerEveryTime) {
   EXPECT_EQ(binarizer.rowCalls, 2);
 }
 
+TEST(TBinaryBitmap, RowsOfThePictureWidthAreKept) {
+  TCountingBinarizer binarizer(graySource({0, 0, 0, 0}, 2, 2), true);
+  TBinaryBitmap bitmap(&binarizer);
+  Common::TBitArray row(2);
+  EXPECT_FALSE(bitmap.keptBlackRow(1, row));
+  EXPECT_TRUE(bitmap.getBlackRow(1, row));
+  EXPECT_TRUE(bitmap.getBlackRow(1, row));
+  EXPECT_EQ(binarizer.rowCalls, 1);
+
+  Common::TBitArray kept;
+  EXPECT_TRUE(bitmap.keptBlackRow(1, kept));
+  EXPECT_EQ(kept.Size(), 2);
+  // Looking binarizes nothing, out of range or not yet asked for.
+  EXPECT_FALSE(bitmap.keptBlackRow(0, kept));
+  EXPECT_FALSE(bitmap.keptBlackRow(-1, kept));
+  EXPECT_FALSE(bitmap.keptBlackRow(2, kept));
+  EXPECT_EQ(binarizer.rowCalls, 1);
+}
+
 TEST(TBinaryBitmap, RefusesANullBinarizer) {
   const std::function<void()> makers[] = {
       [] { TBinaryBitmap bitmap(static_cast<TBinarizer*>(nullptr)); },

@@ -8,11 +8,13 @@
 namespace tavoli::Pdf417::Internal {
 
 void rowRuns(const Common::TBitMatrix& matrix, int y, bool mirrored, std::vector<int>& runs) {
-  runs.clear();
-  const int width = matrix.width();
   const std::size_t rowSize = static_cast<std::size_t>(matrix.rowSize());
-  const std::span<const std::uint32_t> row =
-      matrix.bits().subspan(static_cast<std::size_t>(y) * rowSize, rowSize);
+  rowRuns(matrix.bits().subspan(static_cast<std::size_t>(y) * rowSize, rowSize), matrix.width(),
+          mirrored, runs);
+}
+
+void rowRuns(std::span<const std::uint32_t> row, int width, bool mirrored, std::vector<int>& runs) {
+  runs.clear();
   bool black = false;
   int runStart = 0;
   int x = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Pdf417/Internal/CodewordTable.h"
+#include "engine/Pdf417/PDF417SymbolReader.h"
 #include "engine/ResultMetaData.h"
 #include "tests/support/LinearSymbols.h"
 #include "tests/support/Pdf417Symbols.h"
@@ -162,6 +163,25 @@ TEST(TPDF417Reader, NothingInBarsThatAreNoSymbol) {
   std::vector<std::string> rows(
       12, std::string("11010010000110011011001100110110011") + "1100011101011");
   EXPECT_EQ(read(test::renderPdf417(rows, 2, 6)), "<none>");
+}
+
+TEST(TPDF417SymbolReader, LooksAtABarPatchOnlyThroughRowsAlreadyBinarized) {
+  const std::vector<int> codewords = test::pdf417Codewords(kData, 4, 2);
+  const auto pdf417 = test::binaryBitmapOf(
+      test::renderPdf417(test::pdf417Rows(codewords, 4, 2), 2, 6, 20, /*upsideDown=*/true));
+  const auto bars =
+      test::binaryBitmapOf(test::renderLinear(test::modulesFromHex("d2199b33663f1d6c"), 2, 40));
+  TPDF417SymbolReader reader;
+  // Nothing asked for yet: nothing to look at.
+  EXPECT_FALSE(reader.worthReading(*pdf417));
+  for (TBinaryBitmap* patch : {pdf417.get(), bars.get()}) {
+    Common::TBitArray row(patch->Width());
+    for (int y = 0; y < patch->Height(); y += 5) {
+      static_cast<void>(patch->getBlackRow(y, row));
+    }
+  }
+  EXPECT_TRUE(reader.worthReading(*pdf417));
+  EXPECT_FALSE(reader.worthReading(*bars));
 }
 
 }  // namespace
