@@ -36,17 +36,21 @@ set(CPACK_DEBIAN_LIBTAVOLI-DEV_PACKAGE_DEPENDS
   "libtavoli${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 # Only the static libraries need the codecs' own development files.
 set(CPACK_DEBIAN_LIBTAVOLI-DEV_PACKAGE_SUGGESTS
-  "libjpeg-dev, libpng-dev, libgif-dev, libtiff-dev, libwebp-dev, libpoppler-cpp-dev")
+  "libjpeg-dev, libpng-dev, libgif-dev, libtiff-dev, libwebp-dev")
 set(CPACK_DEBIAN_LIBTAVOLI-DEV_DESCRIPTION "Tavoli barcode reader (development files)
 Headers (include/tavoli/), static libraries, the CMake package (find_package(Tavoli)) and
 tavoli.pc for pkg-config.")
 
 set(CPACK_DEBIAN_TAVOLI-SCAN_PACKAGE_NAME tavoli-scan)
+# The PDF renderer module comes with the shared libraries; the programs open it on demand, which
+# the dependency scan of their binaries cannot see.
+set(CPACK_DEBIAN_TAVOLI-SCAN_PACKAGE_DEPENDS "libtavoli${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_TAVOLI-SCAN_DESCRIPTION "Tavoli barcode reader (command line)
 tavoli-scan reads every barcode in picture files and directories of them, as plain text or
 JSON lines.")
 
 set(CPACK_DEBIAN_TAVOLI_PACKAGE_NAME tavoli)
+set(CPACK_DEBIAN_TAVOLI_PACKAGE_DEPENDS "libtavoli${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_TAVOLI_DESCRIPTION "Tavoli barcode reader (desktop window)
 A Qt window that opens pictures and shows the barcodes found in them.")
 

@@ -1,18 +1,12 @@
 #include "imageio/PdfDecoder.h"
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-
+#include "imageio/Pdf/RendererModule.h"
 #include "imageio/PixelLimits.h"
 
 namespace tavoli::imageio {
@@ -21,22 +15,35 @@ namespace {
 
 constexpr int kMaxDpi = 2400;
 
-void ignorePopplerMessage(const std::string&, void*) {}
+// Closes the document however the reading ends.
+struct DocumentCloser {
+  const TavoliPdfRenderer* renderer;
 
-// Poppler reports every syntax problem of a damaged document on stderr unless told otherwise,
-// and only process-wide; done once, the first time a PDF is opened, from whichever thread.
-void silencePoppler() {
-  static const bool silenced = [] {
-    poppler::set_debug_error_function(ignorePopplerMessage, nullptr);
-    return true;
-  }();
-  static_cast<void>(silenced);
-}
+  void operator()(TavoliPdfDocument* document) const noexcept { renderer->close(document); }
+};
 
-// Pixels along a side of `points` (1/72 inch) at `dpi`, as the renderer rounds them.
-std::int64_t pixelsOf(double points, int dpi) {
-  const double pixels = std::ceil(points * dpi / 72.0);
-  return pixels >= 0.0 && pixels < 1e12 ? static_cast<std::int64_t>(pixels) : std::int64_t{-1};
+// What a page's sink copies the rendered rows into; an error is kept to be thrown once the
+// renderer has returned, never through it.
+struct RenderedPage {
+  const LoadOptions* options;
+  Platform::TBitmap bitmap;
+  std::exception_ptr failure;
+};
+
+void keepPage(void* context, const std::uint8_t* pixels, int width, int height, int bytesPerRow) {
+  auto& page = *static_cast<RenderedPage*>(context);
+  try {
+    // The renderer's own rounding may differ from the estimate by a pixel.
+    checkPictureSize(width, height, *page.options);
+    page.bitmap = makeBitmap(width, height);
+    const auto rowBytes = page.bitmap.rowStride();
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(page.bitmap.ScanLine(y).data(),
+                  pixels + static_cast<std::ptrdiff_t>(y) * bytesPerRow, rowBytes);
+    }
+  } catch (...) {
+    page.failure = std::current_exception();
+  }
 }
 
 }  // namespace
@@ -50,17 +57,17 @@ void decodePdf(std::span<const std::uint8_t> bytes, const LoadOptions& options, 
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     throw EImageLoadError("PDF of more than " + std::to_string(INT_MAX) + " bytes");
   }
-  silencePoppler();
-  // Poppler reads the bytes in place; they outlive the document.
-  const std::unique_ptr<poppler::document> document(poppler::document::load_from_raw_data(
-      reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
+  const TPdfRendererModule module;
+  const TavoliPdfRenderer& renderer = module.renderer();
+  int status = kTavoliPdfInvalid;
+  // The renderer reads the bytes in place; they outlive the document.
+  const std::unique_ptr<TavoliPdfDocument, DocumentCloser> document(
+      renderer.open(bytes.data(), static_cast<int>(bytes.size()), &status),
+      DocumentCloser{&renderer});
   if (!document) {
-    throw EImageLoadError("invalid PDF data");
+    throw EImageLoadError(status == kTavoliPdfEncrypted ? "encrypted PDF" : "invalid PDF data");
   }
-  if (document->is_locked()) {
-    throw EImageLoadError("encrypted PDF");
-  }
-  const int pages = document->pages();
+  const int pages = renderer.pageCount(document.get());
   if (pages < 1) {
     throw EImageLoadError("PDF without pages");
   }
@@ -69,40 +76,24 @@ void decodePdf(std::span<const std::uint8_t> bytes, const LoadOptions& options, 
                           std::to_string(options.maxPages) + " pages");
   }
 
-  poppler::page_renderer renderer;
-  renderer.set_image_format(poppler::image::format_bgr24);
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
   const int lastPage = firstPageOnly ? 1 : pages;
   for (int index = 0; index < lastPage; ++index) {
     const int number = index + 1;
-    const std::unique_ptr<poppler::page> page(document->create_page(index));
-    if (!page) {
-      throw EImageLoadError("cannot render PDF page " + std::to_string(number));
-    }
-    const poppler::rectf box = page->page_rect();
-    std::int64_t width = pixelsOf(box.width(), options.dpi);
-    std::int64_t height = pixelsOf(box.height(), options.dpi);
-    const poppler::page::orientation_enum turn = page->orientation();
-    if (turn == poppler::page::landscape || turn == poppler::page::seascape) {
-      std::swap(width, height);
+    const std::string cannotRender = "cannot render PDF page " + std::to_string(number);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (renderer.pageSize(document.get(), index, options.dpi, &width, &height) == 0) {
+      throw EImageLoadError(cannotRender);
     }
     checkPictureSize(width, height, options);
-    const poppler::image image = renderer.render_page(page.get(), options.dpi, options.dpi);
-    if (!image.is_valid() || image.format() != poppler::image::format_bgr24 || image.width() < 1 ||
-        image.height() < 1) {
-      throw EImageLoadError("cannot render PDF page " + std::to_string(number));
+    RenderedPage page{&options, {}, nullptr};
+    if (renderer.render(document.get(), index, options.dpi, keepPage, &page) == 0) {
+      throw EImageLoadError(cannotRender);
     }
-    // The renderer's own rounding may differ from the estimate by a pixel.
-    checkPictureSize(image.width(), image.height(), options);
-    Platform::TBitmap bitmap = makeBitmap(image.width(), image.height());
-    const char* rows = image.const_data();
-    const auto rowBytes = bitmap.rowStride();
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      std::memcpy(bitmap.ScanLine(y).data(),
-                  rows + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row(), rowBytes);
+    if (page.failure) {
+      std::rethrow_exception(page.failure);
     }
-    sink(number, std::move(bitmap));
+    sink(number, std::move(page.bitmap));
   }
 }
 

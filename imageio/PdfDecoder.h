@@ -1,4 +1,5 @@
-// PDF documents through poppler: each page rendered as a picture at the resolution asked for.
+// PDF documents through the renderer module (poppler): each page rendered as a picture at the
+// resolution asked for.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace tavoli::imageio {
 // checked against the limits before it is rendered. Throws EImageLoadError: "invalid PDF data",
 // "encrypted PDF", "PDF without pages", "PDF of N pages exceeds the limit of M pages" (before
 // any page is rendered), "cannot render PDF page N", "PDF resolution ... is outside 1 to 2400
-// dpi", or a size error of checkPictureSize.
+// dpi", a size error of checkPictureSize, or "cannot load the PDF renderer: ..." when the module
+// is missing.
 void decodePdf(std::span<const std::uint8_t> bytes, const LoadOptions& options, bool firstPageOnly,
                const PageSink& sink);
 

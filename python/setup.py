@@ -61,6 +61,9 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built[0], target)
+        # PDF pages are rendered by a module the extension opens from its own folder.
+        shutil.copyfile(build_dir / "python" / "tavoli" / "tavoli-pdf.so",
+                        target.parent / "tavoli-pdf.so")
 
 
 setup(ext_modules=[CMakeExtension("tavoli._tavoli")], cmdclass={"build_ext": CMakeBuild})

@@ -72,6 +72,11 @@ def test_paths_as_str_and_pathlike():
         assert texts(tavoli.read_barcodes(given)) == SEVERAL_TEXTS, type(given)
 
 
+def test_pdf_pages_render_through_the_module_beside_the_extension():
+    # The first page is blank: an empty list, not an ImageLoadError naming the missing renderer.
+    assert tavoli.read_barcodes(fixture_path("formats/two-pages.pdf")) == []
+
+
 def test_what_cannot_be_read_raises_a_clear_error(tmp_path):
     missing = tmp_path / "missing.png"
     with pytest.raises(FileNotFoundError, match="no such picture file") as caught:
