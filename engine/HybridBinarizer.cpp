@@ -60,6 +60,28 @@ std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresho
   }
 }
 
+// Sums, minima and maxima down each pixel column of the kBlockSize rows from `rows`, a whole row
+// at a time: plain loops over adjacent bytes that the compiler turns into vector instructions.
+// A block's range and average then come from its eight columns. (Taking a block's extremes over
+// all its rows decides nothing differently from stopping once the range shows an edge: the
+// range only widens, and the extremes are used only to tell flat blocks.)
+void columnStatistics(const std::uint8_t* rows, std::size_t stride, std::uint16_t* __restrict sums,
+                      std::uint8_t* __restrict minima, std::uint8_t* __restrict maxima) noexcept {
+  for (std::size_t x = 0; x < stride; ++x) {
+    sums[x] = rows[x];
+    minima[x] = rows[x];
+    maxima[x] = rows[x];
+  }
+  for (int y = 1; y < kBlockSize; ++y) {
+    const std::uint8_t* __restrict row = rows + static_cast<std::size_t>(y) * stride;
+    for (std::size_t x = 0; x < stride; ++x) {
+      sums[x] = static_cast<std::uint16_t>(sums[x] + row[x]);
+      minima[x] = std::min(minima[x], row[x]);
+      maxima[x] = std::max(maxima[x], row[x]);
+    }
+  }
+}
+
 }  // namespace
 
 THybridBinarizer::THybridBinarizer(TLuminanceSourcePtr source, TNeighbourhood neighbourhood)
@@ -138,33 +160,25 @@ void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminanc
   const bool markEdges = FNeighbourhood == TNeighbourhood::EdgeBlocks;
   FHasEdge.assign(markEdges ? FBlackPoints.size() : 0, 0);
 
+  FColumnSums.resize(stride);
+  FColumnMinima.resize(stride);
+  FColumnMaxima.resize(stride);
   for (int by = 0; by < subHeight; ++by) {
     const int yoffset = std::min(by << kBlockSizePower, maxYOffset);
     const std::uint8_t* blockRow = luminances.data() + static_cast<std::size_t>(yoffset) * stride;
     std::uint8_t* points = FBlackPoints.data() + static_cast<std::size_t>(by) * blocksPerRow;
     const std::uint8_t* pointsAbove = by > 0 ? points - blocksPerRow : nullptr;
+    columnStatistics(blockRow, stride, FColumnSums.data(), FColumnMinima.data(),
+                     FColumnMaxima.data());
     for (int bx = 0; bx < subWidth; ++bx) {
-      const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
-      const std::uint8_t* pixels = blockRow + xoffset;
+      const auto xoffset = static_cast<std::size_t>(std::min(bx << kBlockSizePower, maxXOffset));
       int sum = 0;
       int minimum = 255;
       int maximum = 0;
-      for (int yy = 0; yy < kBlockSize; ++yy, pixels += stride) {
-        for (int xx = 0; xx < kBlockSize; ++xx) {
-          const int pixel = pixels[xx];
-          sum += pixel;
-          minimum = std::min(minimum, pixel);
-          maximum = std::max(maximum, pixel);
-        }
-        if (maximum - minimum > kMinDynamicRange) {
-          // An edge is certain; the rest of the block only adds to the average.
-          for (++yy, pixels += stride; yy < kBlockSize; ++yy, pixels += stride) {
-            for (int xx = 0; xx < kBlockSize; ++xx) {
-              sum += pixels[xx];
-            }
-          }
-          break;
-        }
+      for (std::size_t x = xoffset; x < xoffset + kBlockSize; ++x) {
+        sum += FColumnSums[x];
+        minimum = std::min<int>(minimum, FColumnMinima[x]);
+        maximum = std::max<int>(maximum, FColumnMaxima[x]);
       }
 
       int average = sum >> (2 * kBlockSizePower);
