@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 namespace tavoli {
 
 namespace {
@@ -37,7 +41,8 @@ std::uint32_t packDark(const std::uint8_t* pixels, const std::uint8_t* threshold
 // t's top bit decides instead. The multiply gathers the eight flags (bit 0 of each byte) into the
 // top byte: flag k lands on bit 56 + k, and no two partial products meet, so nothing carries.
 // Bytes are read little-endian, pixel k in byte k.
-std::uint32_t packDark8(const std::uint8_t* pixels, const std::uint8_t* thresholds) noexcept {
+[[maybe_unused]] std::uint32_t packDark8(const std::uint8_t* pixels,
+                                         const std::uint8_t* thresholds) noexcept {
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   std::uint64_t p = 0;
   std::uint64_t t = 0;
@@ -49,8 +54,19 @@ std::uint32_t packDark8(const std::uint8_t* pixels, const std::uint8_t* threshol
   return static_cast<std::uint32_t>(((atLeast >> 7) * 0x0102040810204080u) >> 56);
 }
 
-// A whole word of decisions; four times faster than packDark where bytes load little-endian.
+// A whole word of decisions. With SSE2 (every x86-64) sixteen bytes compare at once: p <= t
+// exactly where min(p, t) == p, and the comparison's top bits gather into a mask. Elsewhere the
+// eight-byte form above, four times.
 std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresholds) noexcept {
+#if defined(__SSE2__)
+  const auto packDark16 = [](const std::uint8_t* p, const std::uint8_t* t) {
+    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i threshold = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    const __m128i atMost = _mm_cmpeq_epi8(_mm_min_epu8(pixel, threshold), pixel);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(atMost));
+  };
+  return packDark16(pixels, thresholds) | (packDark16(pixels + 16, thresholds + 16) << 16);
+#else
   if constexpr (std::endian::native == std::endian::little) {
     return packDark8(pixels, thresholds) | (packDark8(pixels + 8, thresholds + 8) << 8) |
            (packDark8(pixels + 16, thresholds + 16) << 16) |
@@ -58,6 +74,7 @@ std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresho
   } else {
     return packDark(pixels, thresholds, 32);
   }
+#endif
 }
 
 // Sums, minima and maxima down each pixel column of the kBlockSize rows from `rows`, a whole row
@@ -204,11 +221,40 @@ void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminanc
   }
 }
 
+void THybridBinarizer::neighbourhoodSums(int top, int subWidth) {
+  // Running totals over the block columns of the five block rows from top − 2: the black points,
+  // and (EdgeBlocks) the black points of blocks with an edge and their count; entry k sums
+  // columns 0 … k − 1, so any five columns cost two subtractions.
+  const auto columns = static_cast<std::size_t>(subWidth);
+  FNeighbourSums.assign(3 * (columns + 1), 0);
+  int* sums = FNeighbourSums.data();
+  int* edgeSums = sums + columns + 1;
+  int* edgeCounts = edgeSums + columns + 1;
+  for (int dy = -2; dy <= 2; ++dy) {
+    const std::size_t rowStart = static_cast<std::size_t>(top + dy) * columns;
+    const std::uint8_t* points = FBlackPoints.data() + rowStart;
+    for (std::size_t x = 0; x < columns; ++x) {
+      sums[x + 1] += points[x];
+    }
+    if (!FHasEdge.empty()) {
+      const std::uint8_t* hasEdge = FHasEdge.data() + rowStart;
+      for (std::size_t x = 0; x < columns; ++x) {
+        edgeSums[x + 1] += hasEdge[x] * points[x];
+        edgeCounts[x + 1] += hasEdge[x];
+      }
+    }
+  }
+  for (std::size_t x = 1; x <= columns; ++x) {
+    sums[x] += sums[x - 1];
+    edgeSums[x] += edgeSums[x - 1];
+    edgeCounts[x] += edgeCounts[x - 1];
+  }
+}
+
 void THybridBinarizer::ThresholdBlocks(std::span<const std::uint8_t> luminances, int subWidth,
                                        int subHeight, int width, int height,
                                        Common::TBitMatrix& matrix) {
   const auto stride = static_cast<std::size_t>(width);
-  const auto blocksPerRow = static_cast<std::size_t>(subWidth);
   const int maxXOffset = width - kBlockSize;
   const int maxYOffset = height - kBlockSize;
   FThresholdRow.resize(stride);
@@ -229,26 +275,18 @@ void THybridBinarizer::ThresholdBlocks(std::span<const std::uint8_t> luminances,
       thresholdBlockRow = by;
       // The 5 × 5 neighbourhood is kept inside the grid by moving its centre, not by cutting it.
       const int top = std::clamp(by, 2, subHeight - 3);
+      neighbourhoodSums(top, subWidth);
+      const int* sums = FNeighbourSums.data();
+      const int* edgeSums = sums + subWidth + 1;
+      const int* edgeCounts = edgeSums + subWidth + 1;
       for (int bx = 0; bx < subWidth; ++bx) {
+        // Columns left − 2 … left + 2, from the running totals.
         const int left = std::clamp(bx, 2, subWidth - 3);
-        int sum = 0;
-        int edgeSum = 0;
-        int edgeCount = 0;
-        for (int dy = -2; dy <= 2; ++dy) {
-          const std::size_t rowStart = static_cast<std::size_t>(top + dy) * blocksPerRow;
-          const std::uint8_t* points = FBlackPoints.data() + rowStart;
-          for (int dx = -2; dx <= 2; ++dx) {
-            sum += points[left + dx];
-          }
-          if (!FHasEdge.empty()) {
-            const std::uint8_t* hasEdge = FHasEdge.data() + rowStart;
-            for (int dx = -2; dx <= 2; ++dx) {
-              edgeSum += hasEdge[left + dx] * points[left + dx];
-              edgeCount += hasEdge[left + dx];
-            }
-          }
-        }
-        const int threshold = edgeCount > 0 ? edgeSum / edgeCount : sum / 25;
+        const auto from = static_cast<std::size_t>(left - 2);
+        const auto to = static_cast<std::size_t>(left + 3);
+        const int edgeCount = FHasEdge.empty() ? 0 : edgeCounts[to] - edgeCounts[from];
+        const int threshold = edgeCount > 0 ? (edgeSums[to] - edgeSums[from]) / edgeCount
+                                            : (sums[to] - sums[from]) / 25;
         const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
         std::fill_n(FThresholdRow.begin() + xoffset, kBlockSize,
                     static_cast<std::uint8_t>(threshold));

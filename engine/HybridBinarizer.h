@@ -53,6 +53,8 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
                           int width, int height);
   void ThresholdBlocks(std::span<const std::uint8_t> luminances, int subWidth, int subHeight,
                        int width, int height, Common::TBitMatrix& matrix);
+  // Fills FNeighbourSums for the 5 × 5 neighbourhoods centred on block row top.
+  void neighbourhoodSums(int top, int subWidth);
 
   // Row y from its histogram, thresholded once: the linear readers each ask for the same rows.
   [[nodiscard]] bool histogramRow(int y, Common::TBitArray& row);
@@ -68,6 +70,8 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   std::vector<std::uint8_t> FHasEdge;
   // The threshold that decides each pixel of the current block row, by column.
   std::vector<std::uint8_t> FThresholdRow;
+  // Running totals of the neighbourhood sums across one block row (see neighbourhoodSums).
+  std::vector<int> FNeighbourSums;
   // Per pixel column, over one block row's eight pixel rows: sum, darkest and lightest value.
   std::vector<std::uint16_t> FColumnSums;
   std::vector<std::uint8_t> FColumnMinima;
