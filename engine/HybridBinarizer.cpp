@@ -77,26 +77,49 @@ std::uint32_t packDark32(const std::uint8_t* pixels, const std::uint8_t* thresho
 #endif
 }
 
-// Sums, minima and maxima down each pixel column of the kBlockSize rows from `rows`, a whole row
-// at a time: plain loops over adjacent bytes that the compiler turns into vector instructions.
-// A block's range and average then come from its eight columns. (Taking a block's extremes over
-// all its rows decides nothing differently from stopping once the range shows an edge: the
-// range only widens, and the extremes are used only to tell flat blocks.)
-void columnStatistics(const std::uint8_t* rows, std::size_t stride, std::uint16_t* __restrict sums,
-                      std::uint8_t* __restrict minima, std::uint8_t* __restrict maxima) noexcept {
-  for (std::size_t x = 0; x < stride; ++x) {
-    sums[x] = rows[x];
-    minima[x] = rows[x];
-    maxima[x] = rows[x];
+// A block's sum, darkest and lightest value. (Taking the extremes over all its rows decides
+// nothing differently from stopping once the range shows an edge: the range only widens, and
+// the extremes serve only to tell flat blocks.)
+struct TBlockStatistics {
+  int sum = 0;
+  int minimum = 255;
+  int maximum = 0;
+};
+
+// With SSE2 (every x86-64) a block row of eight pixels is one load: minima and maxima byte-wise,
+// the sum by a sum of absolute differences from zero; the eight lanes reduce at the end.
+TBlockStatistics blockStatistics(const std::uint8_t* pixels, std::size_t stride) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i minima = _mm_set1_epi8(-1);
+  __m128i maxima = zero;
+  __m128i sums = zero;
+  for (int y = 0; y < kBlockSize; ++y, pixels += stride) {
+    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
+    minima = _mm_min_epu8(minima, row);
+    maxima = _mm_max_epu8(maxima, row);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(row, zero));
   }
-  for (int y = 1; y < kBlockSize; ++y) {
-    const std::uint8_t* __restrict row = rows + static_cast<std::size_t>(y) * stride;
-    for (std::size_t x = 0; x < stride; ++x) {
-      sums[x] = static_cast<std::uint16_t>(sums[x] + row[x]);
-      minima[x] = std::min(minima[x], row[x]);
-      maxima[x] = std::max(maxima[x], row[x]);
+  // The upper eight lanes of minima stay 255 and of maxima 0: halving within the low eight.
+  minima = _mm_min_epu8(minima, _mm_srli_si128(minima, 4));
+  minima = _mm_min_epu8(minima, _mm_srli_si128(minima, 2));
+  minima = _mm_min_epu8(minima, _mm_srli_si128(minima, 1));
+  maxima = _mm_max_epu8(maxima, _mm_srli_si128(maxima, 4));
+  maxima = _mm_max_epu8(maxima, _mm_srli_si128(maxima, 2));
+  maxima = _mm_max_epu8(maxima, _mm_srli_si128(maxima, 1));
+  return {_mm_cvtsi128_si32(sums), _mm_cvtsi128_si32(minima) & 0xFF,
+          _mm_cvtsi128_si32(maxima) & 0xFF};
+#else
+  TBlockStatistics statistics;
+  for (int y = 0; y < kBlockSize; ++y, pixels += stride) {
+    for (int x = 0; x < kBlockSize; ++x) {
+      statistics.sum += pixels[x];
+      statistics.minimum = std::min<int>(statistics.minimum, pixels[x]);
+      statistics.maximum = std::max<int>(statistics.maximum, pixels[x]);
     }
   }
+  return statistics;
+#endif
 }
 
 }  // namespace
@@ -177,26 +200,14 @@ void THybridBinarizer::ComputeBlackPoints(std::span<const std::uint8_t> luminanc
   const bool markEdges = FNeighbourhood == TNeighbourhood::EdgeBlocks;
   FHasEdge.assign(markEdges ? FBlackPoints.size() : 0, 0);
 
-  FColumnSums.resize(stride);
-  FColumnMinima.resize(stride);
-  FColumnMaxima.resize(stride);
   for (int by = 0; by < subHeight; ++by) {
     const int yoffset = std::min(by << kBlockSizePower, maxYOffset);
     const std::uint8_t* blockRow = luminances.data() + static_cast<std::size_t>(yoffset) * stride;
     std::uint8_t* points = FBlackPoints.data() + static_cast<std::size_t>(by) * blocksPerRow;
     const std::uint8_t* pointsAbove = by > 0 ? points - blocksPerRow : nullptr;
-    columnStatistics(blockRow, stride, FColumnSums.data(), FColumnMinima.data(),
-                     FColumnMaxima.data());
     for (int bx = 0; bx < subWidth; ++bx) {
-      const auto xoffset = static_cast<std::size_t>(std::min(bx << kBlockSizePower, maxXOffset));
-      int sum = 0;
-      int minimum = 255;
-      int maximum = 0;
-      for (std::size_t x = xoffset; x < xoffset + kBlockSize; ++x) {
-        sum += FColumnSums[x];
-        minimum = std::min<int>(minimum, FColumnMinima[x]);
-        maximum = std::max<int>(maximum, FColumnMaxima[x]);
-      }
+      const int xoffset = std::min(bx << kBlockSizePower, maxXOffset);
+      const auto [sum, minimum, maximum] = blockStatistics(blockRow + xoffset, stride);
 
       int average = sum >> (2 * kBlockSizePower);
       if (maximum - minimum <= kMinDynamicRange) {

@@ -72,10 +72,6 @@ class THybridBinarizer final : public TGlobalHistogramBinarizer {
   std::vector<std::uint8_t> FThresholdRow;
   // Running totals of the neighbourhood sums across one block row (see neighbourhoodSums).
   std::vector<int> FNeighbourSums;
-  // Per pixel column, over one block row's eight pixel rows: sum, darkest and lightest value.
-  std::vector<std::uint16_t> FColumnSums;
-  std::vector<std::uint8_t> FColumnMinima;
-  std::vector<std::uint8_t> FColumnMaxima;
   // The current pixel row's bits before they are copied into the matrix.
   Common::TBitArray FRowBits;
   // The matrix the EdgeBlocks rows come from.
