@@ -274,7 +274,8 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
                  std::vector{TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_39,
                              TBarcodeFormat::CODE_93, TBarcodeFormat::ITF, TBarcodeFormat::EAN_13,
                              TBarcodeFormat::EAN_8, TBarcodeFormat::UPC_A, TBarcodeFormat::UPC_E,
-                             TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR});
+                             TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR,
+                             TBarcodeFormat::DATABAR_LIMITED, TBarcodeFormat::DATABAR_EXPANDED});
       break;
     default:
       break;
@@ -305,10 +306,11 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
       reader.formats = {BarcodeFormat::DATA_MATRIX};
       break;
     case 3:
-      reader.formats = {BarcodeFormat::CODE_128, BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,
-                        BarcodeFormat::ITF,      BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,
-                        BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,
-                        BarcodeFormat::DATABAR};
+      reader.formats = {
+          BarcodeFormat::CODE_128, BarcodeFormat::CODE_39,         BarcodeFormat::CODE_93,
+          BarcodeFormat::ITF,      BarcodeFormat::EAN_13,          BarcodeFormat::EAN_8,
+          BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E,           BarcodeFormat::CODABAR,
+          BarcodeFormat::DATABAR,  BarcodeFormat::DATABAR_LIMITED, BarcodeFormat::DATABAR_EXPANDED};
       break;
     default:
       break;

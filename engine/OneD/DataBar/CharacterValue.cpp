@@ -124,7 +124,7 @@ bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
   if (total < modules) {
     return false;
   }
-  std::array<float, 8> error{};
+  std::array<float, 14> error{};
   int sum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const float exact =

@@ -16,7 +16,7 @@ namespace tavoli::OneD::DataBar {
 // Rounds `runs` (pixels) to whole modules summing to `modules`, each 1 or more, whose odd
 // elements (first, third, ...) sum to an even number when `oddSumEven`, to an odd one otherwise;
 // the rounding that moves the runs least. False when the runs cannot be such widths.
-// REQUIRES: runs.size() == widths.size(), 2 <= runs.size() <= 8, modules >= runs.size().
+// REQUIRES: runs.size() == widths.size(), 2 <= runs.size() <= 14, modules >= runs.size().
 [[nodiscard]] bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
                                 std::span<int> widths) noexcept;
 
