@@ -1,5 +1,6 @@
 #include "engine/OneD/DataBar/ExpandedCharacters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
@@ -131,6 +132,16 @@ bool isExpandedFinderSequence(std::span<const int> finders) noexcept {
     }
   }
   return finders.size() == 11 || sequence[finders.size()] == -1;
+}
+
+bool isExpandedFinderSequencePrefix(std::span<const int> finders) noexcept {
+  for (std::size_t pairs = std::max<std::size_t>(finders.size(), 2); pairs <= 11; ++pairs) {
+    const auto& sequence = kSequences[pairs - 2];
+    if (std::equal(finders.begin(), finders.end(), sequence.begin())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int expandedWeight(int finder, bool leftOfFinder, int element) noexcept {

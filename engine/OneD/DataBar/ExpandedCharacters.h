@@ -18,6 +18,9 @@ namespace tavoli::OneD::DataBar {
 // Whether `finders` is the finder sequence of a symbol of that many pairs.
 [[nodiscard]] bool isExpandedFinderSequence(std::span<const int> finders) noexcept;
 
+// Whether `finders` begins the finder sequence of some symbol (of as many pairs or more).
+[[nodiscard]] bool isExpandedFinderSequencePrefix(std::span<const int> finders) noexcept;
+
 // The weight modulo 211 of element `element` (0-7, in reading order) of the character beside
 // finder `finder` (0-11), on its left when `leftOfFinder`.
 [[nodiscard]] int expandedWeight(int finder, bool leftOfFinder, int element) noexcept;

@@ -85,6 +85,32 @@ TEST(TDataBarExpandedReader, AChangedCheckCharacterOrACutRowReadsNothing) {
   EXPECT_EQ(readRow(modules.substr(0, modules.size() - 30)), std::nullopt);
 }
 
+TEST(TDataBarExpandedReader, JoinsTheRowsOfAStackedSymbol) {
+  // zint's DataBar Expanded Stacked symbol of (01)98898765432106(3202)012345(15)991231: its
+  // first row (finders A1 C2) and its second (B1 D2), which reads from right to left.
+  const std::string top = test::modulesFromHex("48 63 6F F0 B8 65 1A 06 2B F0 E9 C0 94");
+  const std::string bottom = test::modulesFromHex("A1 7B 1C FF 46 9E 24 83 74 3F 19 DF 28");
+  const auto read = [](TDataBarExpandedReader& reader, const std::string& modules, int row,
+                       bool mirrored) -> std::optional<std::string> {
+    Common::TBitArray bits = test::rowFromModules(modules, 2, 8);
+    if (mirrored) {
+      bits.Reverse();
+    }
+    const auto result = reader.decodeRow(row, bits, nullptr);
+    return result ? std::optional(result->text()) : std::nullopt;
+  };
+  TDataBarExpandedReader reader;
+  EXPECT_EQ(read(reader, top, 10, false), std::nullopt);
+  EXPECT_EQ(read(reader, bottom, 50, false), std::nullopt);
+  EXPECT_EQ(read(reader, bottom, 50, true), "0198898765432106320201234515991231");
+  // Read again further down the same row, not from the first row's scan lines once all are seen.
+  EXPECT_EQ(read(reader, bottom, 55, true), "0198898765432106320201234515991231");
+  EXPECT_EQ(read(reader, top, 12, false), std::nullopt);
+  // Without the first row there is no symbol; nor after a reset.
+  reader.reset();
+  EXPECT_EQ(read(reader, bottom, 50, true), std::nullopt);
+}
+
 TEST(DataBarExpandedElementString, GeneralFieldModesAndEnds) {
   // Twelve-bit values of hand-packed bit strings, padded with zeros (which a numeric field
   // reads as a latch to alphanumeric, and too few bits for more).
