@@ -54,19 +54,24 @@ void appendDigits(std::string& text, int value, int digits) {
 }
 
 // "01", the GTIN's first digit and twelve more from four groups of ten bits, and its check
-// digit.
-void appendGtin(std::string& text, int firstDigit, TBitReader& bits) {
+// digit. False when a group is no three digits.
+bool appendGtin(std::string& text, int firstDigit, TBitReader& bits) {
   text += "01";
   const std::size_t start = text.size();
   text += static_cast<char>('0' + firstDigit);
   for (int group = 0; group < 4; ++group) {
-    appendDigits(text, bits.take(10), 3);
+    const int digits = bits.take(10);
+    if (digits > 999) {
+      return false;
+    }
+    appendDigits(text, digits, 3);
   }
   int sum = 0;
   for (std::size_t i = 0; i < 13; ++i) {
     sum += (text[start + i] - '0') * (i % 2 == 0 ? 3 : 1);
   }
   text += static_cast<char>('0' + (10 - sum % 10) % 10);
+  return true;
 }
 
 enum class TMode { Numeric, Alphanumeric, Iso646 };
@@ -190,19 +195,17 @@ std::optional<std::string> expandedElementString(std::span<const int> values) {
     // (01) with any first digit, then the general-purpose field.
     bits.skip(3);
     const int first = bits.take(4);
-    if (first > 9 || bits.left() < 40) {
+    if (first > 9 || bits.left() < 40 || !appendGtin(text, first, bits)) {
       return std::nullopt;
     }
-    appendGtin(text, first, bits);
   } else if (bits.peek(2) == 0) {
     bits.skip(4);
   } else if (bits.peek(4) == 4 || bits.peek(4) == 5) {
     // (01) starting with 9 and a net weight in fifteen bits: kg (3103) or lb (3202, 3203).
     const bool pounds = bits.take(4) == 5;
-    if (bits.left() < 55) {
+    if (bits.left() < 55 || !appendGtin(text, 9, bits)) {
       return std::nullopt;
     }
-    appendGtin(text, 9, bits);
     const int weight = bits.take(15);
     if (!pounds) {
       text += "3103";
@@ -220,10 +223,9 @@ std::optional<std::string> expandedElementString(std::span<const int> values) {
     // digits the general-purpose field carries.
     const bool currency = bits.take(5) == 13;
     bits.skip(2);
-    if (bits.left() < (currency ? 52U : 42U)) {
+    if (bits.left() < (currency ? 52U : 42U) || !appendGtin(text, 9, bits)) {
       return std::nullopt;
     }
-    appendGtin(text, 9, bits);
     text += currency ? "393" : "392";
     appendDigits(text, bits.take(2), 1);
     if (currency) {
@@ -236,10 +238,9 @@ std::optional<std::string> expandedElementString(std::span<const int> values) {
   } else if (bits.peek(4) == 7) {
     // (01) starting with 9, a weight (310x or 320x) and a date (11, 13, 15 or 17).
     const int method = bits.take(7) & 7;
-    if (bits.left() < 76) {
+    if (bits.left() < 76 || !appendGtin(text, 9, bits)) {
       return std::nullopt;
     }
-    appendGtin(text, 9, bits);
     const int weight = bits.take(20);
     if (weight >= 1'000'000) {
       return std::nullopt;

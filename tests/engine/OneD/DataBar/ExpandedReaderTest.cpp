@@ -112,9 +112,10 @@ TEST(TDataBarExpandedReader, JoinsTheRowsOfAStackedSymbol) {
 }
 
 TEST(DataBarExpandedElementString, GeneralFieldModesAndEnds) {
-  // Twelve-bit values of hand-packed bit strings, padded with zeros (which a numeric field
-  // reads as a latch to alphanumeric, and too few bits for more).
+  // Twelve-bit values of hand-packed bit strings (spaces between fields), padded with zeros (which
+  // a numeric field reads as a latch to alphanumeric, and too few bits for more).
   const auto pack = [](std::string bits) {
+    std::erase(bits, ' ');
     while (bits.size() % 12 != 0) {
       bits += '0';
     }
@@ -132,40 +133,20 @@ TEST(DataBarExpandedElementString, GeneralFieldModesAndEnds) {
 
   const Case cases[] = {
       // Link flag 0, method 00, length 00; numeric 10 21 (7 bits each: 11d1 + d2 + 8).
-      {"0"
-       "00"
-       "00"
-       "0010011"
-       "0011111",
-       "1021"},
+      {"0 00 00 0010011 0011111", "1021"},
       // Latch to alphanumeric (0000), "A" (100000), FNC1 (01111) back to numeric, "99".
-      {"0"
-       "00"
-       "00"
-       "0010011"
-       "0000"
-       "100000"
-       "01111"
-       "1110100",
+      {"0 00 00 0010011 0000 100000 01111 1110100",
        "10A\x1d"
        "99"},
       // Alphanumeric then ISO 646 (00100), "a" (1011010), "!" (11101000).
-      {"0"
-       "00"
-       "00"
-       "0010011"
-       "0000"
-       "00100"
-       "1011010"
-       "11101000",
-       "10a!"},
+      {"0 00 00 0010011 0000 00100 1011010 11101000", "10a!"},
+      // Method 1: the GTIN's first digit in four bits, then 000 012 345 678 in ten bits each;
+      // its check digit computed.
+      {"0 1 00 0000 0000000000 0000001100 0101011001 1010100110", "0100000123456784"},
+      // Ten bits over 999 are no three digits.
+      {"0 1 00 0000 1111111111 0000001100 0101011001 1010100110", std::nullopt},
       // No alphanumeric character is 111111.
-      {"0"
-       "00"
-       "00"
-       "0000"
-       "111111",
-       std::nullopt},
+      {"0 00 00 0000 111111", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expandedElementString(pack(c.bits)), c.text) << c.bits;
