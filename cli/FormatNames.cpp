@@ -11,7 +11,7 @@ namespace {
 
 // Spellings with case, hyphens, underscores and spaces taken out; the formats' own names come
 // first, in the order the usage message lists them.
-constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 32> kSpellings{{
+constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 38> kSpellings{{
     {"QRCODE", BarcodeFormat::QR_CODE},
     {"DATAMATRIX", BarcodeFormat::DATA_MATRIX},
     {"CODE128", BarcodeFormat::CODE_128},
@@ -25,6 +25,8 @@ constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 32> kSpellings{
     {"CODABAR", BarcodeFormat::CODABAR},
     {"DATABAR", BarcodeFormat::DATABAR},
     {"PDF417", BarcodeFormat::PDF_417},
+    {"DATABARLIMITED", BarcodeFormat::DATABAR_LIMITED},
+    {"DATABAREXPANDED", BarcodeFormat::DATABAR_EXPANDED},
     {"QR", BarcodeFormat::QR_CODE},
     {"DM", BarcodeFormat::DATA_MATRIX},
     {"ECC200", BarcodeFormat::DATA_MATRIX},
@@ -42,11 +44,15 @@ constexpr std::array<std::pair<std::string_view, BarcodeFormat>, 32> kSpellings{
     {"USD4", BarcodeFormat::CODABAR},
     {"RSS14", BarcodeFormat::DATABAR},
     {"GS1DATABAR", BarcodeFormat::DATABAR},
+    {"RSSLIMITED", BarcodeFormat::DATABAR_LIMITED},
+    {"DATABARLTD", BarcodeFormat::DATABAR_LIMITED},
+    {"RSSEXPANDED", BarcodeFormat::DATABAR_EXPANDED},
+    {"DATABAREXP", BarcodeFormat::DATABAR_EXPANDED},
     {"PDF", BarcodeFormat::PDF_417},
     {"COMPACTPDF417", BarcodeFormat::PDF_417},
 }};
 
-constexpr std::size_t kOwnNames = 13;
+constexpr std::size_t kOwnNames = 15;
 
 }  // namespace
 

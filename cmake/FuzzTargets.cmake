@@ -3,4 +3,4 @@
 # fuzz/FuzzTargets.h has a body for exactly these.
 set(TAVOLI_FUZZ_TARGETS
   image jpeg png gif tiff webp pam pdf scan read qr_bitstream qr_decoder dm_bitstream dm_decoder reedsolomon oned_row
-  pdf417_bitstream pdf417_rows)
+  pdf417_bitstream pdf417_rows databar_row)

@@ -9,12 +9,14 @@
 namespace tavoli {
 namespace {
 
-constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 14> kNames{{
+constexpr std::array<std::pair<TBarcodeFormat, std::string_view>, 16> kNames{{
     {TBarcodeFormat::CODABAR, "CODABAR"},
     {TBarcodeFormat::CODE_39, "CODE_39"},
     {TBarcodeFormat::CODE_93, "CODE_93"},
     {TBarcodeFormat::CODE_128, "CODE_128"},
     {TBarcodeFormat::DATABAR, "DATABAR"},
+    {TBarcodeFormat::DATABAR_EXPANDED, "DATABAR_EXPANDED"},
+    {TBarcodeFormat::DATABAR_LIMITED, "DATABAR_LIMITED"},
     {TBarcodeFormat::DATA_MATRIX, "DATA_MATRIX"},
     {TBarcodeFormat::EAN_8, "EAN_8"},
     {TBarcodeFormat::EAN_13, "EAN_13"},

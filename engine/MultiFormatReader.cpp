@@ -10,6 +10,8 @@
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
 #include "engine/OneD/DataBar/DataBarReader.h"
+#include "engine/OneD/DataBar/ExpandedReader.h"
+#include "engine/OneD/DataBar/LimitedReader.h"
 #include "engine/OneD/EAN13Reader.h"
 #include "engine/OneD/EAN8Reader.h"
 #include "engine/OneD/ITFReader.h"
@@ -23,11 +25,11 @@ namespace {
 
 // Order used when the caller names formats: the list's own order does not matter.
 constexpr std::array kRequestedOrder{
-    TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,     TBarcodeFormat::ITF,
-    TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::EAN_13,
-    TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,       TBarcodeFormat::UPC_E,
-    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,     TBarcodeFormat::DATABAR,
-    TBarcodeFormat::PDF_417,
+    TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_93,         TBarcodeFormat::ITF,
+    TBarcodeFormat::QR_CODE,  TBarcodeFormat::DATA_MATRIX,     TBarcodeFormat::EAN_13,
+    TBarcodeFormat::EAN_8,    TBarcodeFormat::UPC_A,           TBarcodeFormat::UPC_E,
+    TBarcodeFormat::CODE_39,  TBarcodeFormat::CODABAR,         TBarcodeFormat::DATABAR,
+    TBarcodeFormat::PDF_417,  TBarcodeFormat::DATABAR_LIMITED, TBarcodeFormat::DATABAR_EXPANDED,
 };
 
 // Order used when nothing (usable) is requested: the cheap linear scans first.
@@ -40,7 +42,8 @@ constexpr std::array kDefaultOrder{
 
 // Formats the multi-symbol scan reads by default besides those TMultiFormatReader tries.
 constexpr std::array kScanOnlyDefaults{TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR,
-                                       TBarcodeFormat::PDF_417};
+                                       TBarcodeFormat::PDF_417, TBarcodeFormat::DATABAR_LIMITED,
+                                       TBarcodeFormat::DATABAR_EXPANDED};
 
 }  // namespace
 
@@ -70,6 +73,10 @@ std::unique_ptr<IReader> createCatalogueReader(TBarcodeFormat format, const TDec
           hints != nullptr && hints->contains(TDecodeHintType::ASSUME_CODABAR_CHECK_DIGIT));
     case TBarcodeFormat::DATABAR:
       return std::make_unique<OneD::DataBar::TDataBarReader>();
+    case TBarcodeFormat::DATABAR_EXPANDED:
+      return std::make_unique<OneD::DataBar::TDataBarExpandedReader>();
+    case TBarcodeFormat::DATABAR_LIMITED:
+      return std::make_unique<OneD::DataBar::TDataBarLimitedReader>();
     case TBarcodeFormat::QR_CODE:
       return std::make_unique<QrCode::TQRCodeReader>();
     case TBarcodeFormat::DATA_MATRIX:

@@ -27,6 +27,10 @@
 //   pdf417_rows   row-height byte, then rows of run widths (one byte each, 1 + value mod 32
 //                 pixels, starting light), a 0 byte ending each row; the rows go through the
 //                 PDF417 row reader, symbol grid and decoder.
+//   databar_row   kind byte (value mod 3: DataBar Limited row, DataBar Expanded row, Expanded
+//                 element string), then run widths as oned_row (1 + value mod 64 pixels,
+//                 starting light) or, for the element string, twelve-bit values (two bytes
+//                 each, big-endian, mod 4096).
 #pragma once
 
 #include <algorithm>
@@ -58,6 +62,9 @@
 #include "engine/OneD/Code39Reader.h"
 #include "engine/OneD/Code93Reader.h"
 #include "engine/OneD/DataBar/DataBarReader.h"
+#include "engine/OneD/DataBar/ExpandedElementString.h"
+#include "engine/OneD/DataBar/ExpandedReader.h"
+#include "engine/OneD/DataBar/LimitedReader.h"
 #include "engine/OneD/EAN13Reader.h"
 #include "engine/OneD/EAN8Reader.h"
 #include "engine/OneD/ITFReader.h"
@@ -274,7 +281,8 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
                  std::vector{TBarcodeFormat::CODE_128, TBarcodeFormat::CODE_39,
                              TBarcodeFormat::CODE_93, TBarcodeFormat::ITF, TBarcodeFormat::EAN_13,
                              TBarcodeFormat::EAN_8, TBarcodeFormat::UPC_A, TBarcodeFormat::UPC_E,
-                             TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR});
+                             TBarcodeFormat::CODABAR, TBarcodeFormat::DATABAR,
+                             TBarcodeFormat::DATABAR_LIMITED, TBarcodeFormat::DATABAR_EXPANDED});
       break;
     default:
       break;
@@ -305,10 +313,11 @@ inline void fuzzScan(std::span<const std::uint8_t> data) {
       reader.formats = {BarcodeFormat::DATA_MATRIX};
       break;
     case 3:
-      reader.formats = {BarcodeFormat::CODE_128, BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,
-                        BarcodeFormat::ITF,      BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,
-                        BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,
-                        BarcodeFormat::DATABAR};
+      reader.formats = {
+          BarcodeFormat::CODE_128, BarcodeFormat::CODE_39,         BarcodeFormat::CODE_93,
+          BarcodeFormat::ITF,      BarcodeFormat::EAN_13,          BarcodeFormat::EAN_8,
+          BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E,           BarcodeFormat::CODABAR,
+          BarcodeFormat::DATABAR,  BarcodeFormat::DATABAR_LIMITED, BarcodeFormat::DATABAR_EXPANDED};
       break;
     default:
       break;
@@ -600,13 +609,59 @@ inline void fuzzOneDRow(std::span<const std::uint8_t> data) {
             "decodeRow gives the row back as it was");
 }
 
+// DataBar Limited and Expanded rows, and the Expanded element string from arbitrary values.
+inline void fuzzDataBarRow(std::span<const std::uint8_t> data) {
+  TInputReader in(data);
+  const int kind = in.byte() % 3;
+  const std::span<const std::uint8_t> rest = in.rest();
+  if (kind == 2) {
+    std::vector<int> values;
+    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+      values.push_back((rest[i] << 8 | rest[i + 1]) % 4096);
+    }
+    const auto text = OneD::DataBar::expandedElementString(values);
+    fuzzCheck(!text || (!text->empty() && text->front() != '\x1d' && text->back() != '\x1d'),
+              "an element string neither starts nor ends with GS");
+    return;
+  }
+  std::vector<int> runs;
+  int size = 0;
+  for (const std::uint8_t value : rest) {
+    const int width = 1 + value % 64;
+    if (size + width > kRowMaxBits) {
+      break;
+    }
+    runs.push_back(width);
+    size += width;
+  }
+  if (size == 0) {
+    return;
+  }
+  Common::TBitArray row(size);
+  int x = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i % 2 == 1) {
+      row.setRange(x, x + runs[i]);
+    }
+    x += runs[i];
+  }
+  std::unique_ptr<OneD::TOneDReader> reader;
+  if (kind == 0) {
+    reader = std::make_unique<OneD::DataBar::TDataBarLimitedReader>();
+  } else {
+    reader = std::make_unique<OneD::DataBar::TDataBarExpandedReader>();
+  }
+  const auto result = reader->decodeRow(7, row, nullptr);
+  fuzzCheck(!result || !result->text().empty(), "a read has text");
+}
+
 // A target by the name its fuzzer binary and its corpus and regression folders use.
 struct TTarget {
   std::string_view name;
   void (*run)(std::span<const std::uint8_t>);
 };
 
-inline constexpr std::array<TTarget, 18> kTargets{{
+inline constexpr std::array<TTarget, 19> kTargets{{
     {"image", fuzzImage},
     {"jpeg", fuzzJpeg},
     {"png", fuzzPng},
@@ -625,6 +680,7 @@ inline constexpr std::array<TTarget, 18> kTargets{{
     {"oned_row", fuzzOneDRow},
     {"pdf417_bitstream", fuzzPdf417Bitstream},
     {"pdf417_rows", fuzzPdf417Rows},
+    {"databar_row", fuzzDataBarRow},
 }};
 
 }  // namespace tavoli::fuzz

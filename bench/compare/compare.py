@@ -39,7 +39,8 @@ EAN_UPC = {"EAN_13", "EAN_8", "UPC_A", "UPC_E"}
 ZBAR_FORMATS = {"QR-Code": "QR_CODE", "CODE-128": "CODE_128", "CODE-39": "CODE_39",
                 "CODE-93": "CODE_93", "I2/5": "ITF", "EAN-13": "EAN_13", "EAN-8": "EAN_8",
                 "UPC-A": "UPC_A", "UPC-E": "UPC_E", "EAN-2": "ADDON", "EAN-5": "ADDON",
-                "Codabar": "CODABAR", "DataBar": "DATABAR"}
+                "Codabar": "CODABAR", "DataBar": "DATABAR",
+                "DataBar-Exp": "DATABAR_EXPANDED"}
 REALWORLD_FORMATS = {"code_128": "CODE_128", "code_39": "CODE_39", "code_39_vin": "CODE_39",
                      "code_93": "CODE_93", "i2of5": "ITF", "ean_13": "EAN_13", "ean_8": "EAN_8",
                      "upc_a": "UPC_A", "upc_e": "UPC_E"}
@@ -205,7 +206,7 @@ def build_opencv_peer(out_dir):
 
 def make_decoders(args):
     all_formats = {"QR_CODE", "DATA_MATRIX", "CODE_128", "CODE_39", "CODE_93", "ITF",
-                   "CODABAR", "DATABAR"} | EAN_UPC
+                   "CODABAR", "DATABAR", "DATABAR_LIMITED", "DATABAR_EXPANDED"} | EAN_UPC
     decoders = [Decoder("tavoli", lambda f: [args.tavoli, "--json", "-j", "1", f], all_formats,
                         parse_tavoli, tool_version([args.tavoli, "--version"]),
                         found=symbols.tavoli_symbols)]

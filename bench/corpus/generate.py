@@ -160,6 +160,45 @@ def make_later_symbols(rng, per_format):
     return symbols
 
 
+def gs1_expanded_data(rng):
+    """Random GS1 data for DataBar Expanded: zint's bracketed input and Tavoli's text (a GS
+    after each variable-length field but the last)."""
+    d = ("9" if rng.random() < 0.5 else "") + digits(rng, 13)
+    d = d[:13]
+    fields = [("01", d + ean_check(d), False)]
+    if rng.random() < 0.5:
+        fields.append(("3103" if rng.random() < 0.5 else "3202", digits(rng, 6), False))
+    if rng.random() < 0.5:
+        date = "%02d%02d%02d" % (int(rng.integers(0, 100)), int(rng.integers(1, 13)),
+                                 int(rng.integers(1, 29)))
+        fields.append(("15" if rng.random() < 0.5 else "17", date, False))
+    if rng.random() < 0.6:
+        fields.append(("10", random_text(rng, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 1, 10), True))
+    if rng.random() < 0.4:
+        fields.append(("21", random_text(rng, "abcdefXYZ0123456789-.", 1, 12), True))
+    zint_data = "".join("[%s]%s" % (ai, value) for ai, value, _ in fields)
+    text = ""
+    for i, (ai, value, variable) in enumerate(fields):
+        text += ai + value + ("\x1d" if variable and i + 1 < len(fields) else "")
+    return zint_data, text
+
+
+def make_databar_more_symbols(rng, per_format):
+    """DataBar Limited, Expanded and Expanded Stacked, from a stream of their own so that adding
+    them left the older formats' pictures as they were for a seed."""
+    symbols = []
+    for _ in range(per_format):
+        d = str(int(rng.integers(0, 2))) + digits(rng, 12)
+        symbols.append(("DATABAR_LIMITED", "01" + d + ean_check(d),
+                        lambda out, d=d: zint(30, d, out)))
+    for kind in (31, 81):  # DataBar Expanded, Expanded Stacked
+        for _ in range(per_format):
+            data, text = gs1_expanded_data(rng)
+            symbols.append(("DATABAR_EXPANDED", text,
+                            lambda out, data=data, kind=kind: zint(kind, data, out)))
+    return symbols
+
+
 def make_pdf417_symbols(rng, per_format):
     """PDF417 symbols, from a stream of their own so that adding them left the older formats'
     pictures as they were for a seed: plain at a random width and level, compact (truncated)
@@ -331,9 +370,11 @@ def main():
     # So do formats added later, for their symbols and all their pictures, each its own.
     later_formats_rng = np.random.default_rng(args.seed + 2000)
     pdf_rng = np.random.default_rng(args.seed + 3000)
+    databar_rng = np.random.default_rng(args.seed + 4000)
     older = make_symbols(rng, args.per_format)
     later = make_later_symbols(later_formats_rng, args.per_format)
-    symbols = older + later + make_pdf417_symbols(pdf_rng, args.per_format)
+    pdf417 = make_pdf417_symbols(pdf_rng, args.per_format)
+    symbols = older + later + pdf417 + make_databar_more_symbols(databar_rng, args.per_format)
     rows = []
     with tempfile.TemporaryDirectory() as workdir:
         for index, (fmt, text, command) in enumerate(symbols):
@@ -342,7 +383,8 @@ def main():
                 name = f"{level}/{fmt.lower().replace('+', '_plus')}-{index:02d}.jpg"
                 path = os.path.join(args.out_dir, name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
-                stream = (pdf_rng if index >= len(older) + len(later)
+                stream = (databar_rng if index >= len(older) + len(later) + len(pdf417)
+                          else pdf_rng if index >= len(older) + len(later)
                           else later_formats_rng if index >= len(older)
                           else later_rng if level in LATER_LEVELS else rng)
                 with open(path, "wb") as f:

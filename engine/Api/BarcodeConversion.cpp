@@ -48,6 +48,8 @@ std::string plainSymbologyIdentifier(const Barcode& barcode, const TDecodeHints&
       // An add-on travels with its symbol as one message.
       return barcode.addOn.empty() ? "]E0" : "]E3";
     case BarcodeFormat::DATABAR:
+    case BarcodeFormat::DATABAR_EXPANDED:
+    case BarcodeFormat::DATABAR_LIMITED:
       return "]e0";
     case BarcodeFormat::NONE:
     case BarcodeFormat::UPC_EAN_EXTENSION:

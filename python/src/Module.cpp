@@ -33,11 +33,11 @@ namespace {
 
 // The formats tavoli-scan's -f names, in the order its usage lists them.
 constexpr BarcodeFormat kFormats[] = {
-    BarcodeFormat::QR_CODE, BarcodeFormat::DATA_MATRIX, BarcodeFormat::CODE_128,
-    BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,     BarcodeFormat::ITF,
-    BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,       BarcodeFormat::UPC_A,
-    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,     BarcodeFormat::DATABAR,
-    BarcodeFormat::PDF_417,
+    BarcodeFormat::QR_CODE, BarcodeFormat::DATA_MATRIX,     BarcodeFormat::CODE_128,
+    BarcodeFormat::CODE_39, BarcodeFormat::CODE_93,         BarcodeFormat::ITF,
+    BarcodeFormat::EAN_13,  BarcodeFormat::EAN_8,           BarcodeFormat::UPC_A,
+    BarcodeFormat::UPC_E,   BarcodeFormat::CODABAR,         BarcodeFormat::DATABAR,
+    BarcodeFormat::PDF_417, BarcodeFormat::DATABAR_LIMITED, BarcodeFormat::DATABAR_EXPANDED,
 };
 
 ChannelOrder channelOrderOf(const std::string& name) {

@@ -18,6 +18,8 @@ class BarcodeFormat:
     UPC_E: BarcodeFormat
     CODABAR: BarcodeFormat
     DATABAR: BarcodeFormat
+    DATABAR_LIMITED: BarcodeFormat
+    DATABAR_EXPANDED: BarcodeFormat
     __members__: Dict[str, BarcodeFormat]
     def __init__(self, value: int) -> None: ...
     def __int__(self) -> int: ...

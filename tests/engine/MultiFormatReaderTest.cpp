@@ -64,7 +64,8 @@ TEST(TMultiFormatReader, LaterFormatsComeAfterTheOriginalOnes) {
   reader.setHints(nullptr);
   EXPECT_EQ(reader.readerFormats(), kDefaultOrder);
   std::vector<F> scanOrder = kDefaultOrder;
-  scanOrder.insert(scanOrder.end(), {F::CODABAR, F::DATABAR, F::PDF_417});
+  scanOrder.insert(scanOrder.end(),
+                   {F::CODABAR, F::DATABAR, F::PDF_417, F::DATABAR_LIMITED, F::DATABAR_EXPANDED});
   EXPECT_EQ(scanReaderOrder(nullptr), scanOrder);
 
   TDecodeHints hints;

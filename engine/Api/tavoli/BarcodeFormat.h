@@ -23,9 +23,11 @@ enum class BarcodeFormat : std::uint32_t {
   PDF_417 = 1024,
   QR_CODE = 2048,
   DATABAR = 4096,
+  DATABAR_EXPANDED = 8192,
   UPC_A = 16384,
   UPC_E = 32768,
   UPC_EAN_EXTENSION = 65536,
+  DATABAR_LIMITED = 131072,
 };
 
 // The member's name ("QR_CODE"); "NONE" for 0 and for values that name no member.

@@ -1,0 +1,305 @@
+#include "engine/OneD/DataBar/ExpandedReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/OneD/DataBar/CharacterValue.h"
+#include "engine/OneD/DataBar/ExpandedCharacters.h"
+#include "engine/OneD/DataBar/ExpandedElementString.h"
+#include "engine/ResultMetaData.h"
+
+namespace tavoli::OneD::DataBar {
+
+namespace {
+
+// Runs from one finder to the next: the finder and two characters.
+constexpr std::size_t kPairRuns = 21;
+// Rows kept for stacked symbols: a few symbols' worth.
+constexpr std::size_t kMaxSeen = 48;
+constexpr std::size_t kMaxPairs = 11;
+
+int sumOf(std::span<const int> runs) noexcept {
+  int sum = 0;
+  for (const int run : runs) {
+    sum += run;
+  }
+  return sum;
+}
+
+// Whether a run is about one module next to a finder of `finderPixels` (15 modules), from 0.4
+// to 2 modules for the blur that widens or thins a single run.
+bool aboutOneModule(int pixels, int finderPixels) noexcept {
+  return pixels * 15 * 10 >= finderPixels * 4 && pixels * 15 <= finderPixels * 2;
+}
+
+}  // namespace
+
+bool TDataBarExpandedReader::readCharacter(std::size_t from, bool backwards, int finderPixels,
+                                           TFragment& fragment) const {
+  std::array<int, 8> runs{};
+  std::copy_n(FRuns.begin() + static_cast<std::ptrdiff_t>(from), 8, runs.begin());
+  if (backwards) {
+    std::reverse(runs.begin(), runs.end());
+  }
+  // Seventeen modules at the finder's size, allowing for a tilt or curve between them.
+  const int pixels = sumOf(runs);
+  if (pixels * 15 * 10 < finderPixels * 17 * 7 || pixels * 15 * 10 > finderPixels * 17 * 14) {
+    return false;
+  }
+  std::array<int, 8> widths{};
+  if (!moduleWidths(runs, 17, true, widths)) {
+    return false;
+  }
+  const int value = expandedCharacterValue(widths);
+  if (value < 0) {
+    return false;
+  }
+  fragment.values.push_back(value);
+  fragment.widths.push_back(widths);
+  return true;
+}
+
+std::optional<TDataBarExpandedReader::TFragment> TDataBarExpandedReader::fragmentAt(
+    std::size_t first) const {
+  const std::size_t count = FRuns.size();
+  if (first < 10 || first + 5 > count) {
+    return std::nullopt;
+  }
+  const int firstPixels = sumOf(std::span<const int>(FRuns.data() + first, 5));
+  // The left guard: a one-module bar after light, or (a row of inverted colours) a one-module
+  // bar and space.
+  const std::size_t guard = first - 9;
+  if (!aboutOneModule(FRuns[guard], firstPixels)) {
+    return std::nullopt;
+  }
+  std::size_t start = guard;
+  if (!isDark(guard)) {
+    start = guard - 1;
+    if (!aboutOneModule(FRuns[start], firstPixels) || start == 0) {
+      return std::nullopt;
+    }
+  }
+  if (FRuns[start - 1] * 15 < firstPixels) {
+    return std::nullopt;
+  }
+  std::vector<int> finders;
+  std::vector<int> finderPixels;
+  for (std::size_t at = first; at + 5 <= count && finders.size() < kMaxPairs; at += kPairRuns) {
+    const std::span<const int> runs(FRuns.data() + at, 5);
+    const int finder = expandedFinderValue(runs);
+    if (finder < 0) {
+      break;
+    }
+    finders.push_back(finder);
+    finderPixels.push_back(sumOf(runs));
+  }
+  // The row may end after any of its finders, with or without that finder's right character:
+  // the longest that ends in a right guard and reads.
+  for (std::size_t pairs = finders.size(); pairs >= 1; --pairs) {
+    const std::size_t lastFinder = first + (pairs - 1) * kPairRuns;
+    const int lastPixels = finderPixels[pairs - 1];
+    for (const bool withRight : {true, false}) {
+      const std::size_t end = lastFinder + (withRight ? 13 : 5);
+      if (end + 1 > count) {
+        continue;
+      }
+      // A one-module run, then one more, the light after the symbol or the picture's edge.
+      const bool atEdge = end + 1 == count;
+      const bool endsDark = !atEdge && isDark(end + 1);
+      if (!aboutOneModule(FRuns[end], lastPixels) ||
+          (!atEdge && FRuns[end + 1] * 15 * 10 < lastPixels * 4) ||
+          (endsDark && !aboutOneModule(FRuns[end + 1], lastPixels))) {
+        continue;
+      }
+      TFragment fragment;
+      bool read = true;
+      for (std::size_t pair = 0; pair < pairs && read; ++pair) {
+        const std::size_t finder = first + pair * kPairRuns;
+        read = readCharacter(finder - 8, false, finderPixels[pair], fragment) &&
+               ((pair + 1 == pairs && !withRight) ||
+                readCharacter(finder + 5, true, finderPixels[pair], fragment));
+      }
+      if (!read) {
+        continue;
+      }
+      fragment.finders.assign(finders.begin(),
+                              finders.begin() + static_cast<std::ptrdiff_t>(pairs));
+      fragment.lastAlone = !withRight;
+      fragment.from = FEdges[start];
+      fragment.to = FEdges[endsDark ? end + 2 : end + 1];
+      fragment.finderPixels = firstPixels;
+      return fragment;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TDataBarExpandedReader::symbolText(
+    std::span<const TFragment* const> parts) {
+  std::vector<int> finders;
+  std::vector<int> values;
+  std::vector<const std::array<int, 8>*> widths;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const TFragment& part = *parts[i];
+    // Only the symbol's last pair may lack its right character.
+    if (part.lastAlone && i + 1 < parts.size()) {
+      return std::nullopt;
+    }
+    finders.insert(finders.end(), part.finders.begin(), part.finders.end());
+    values.insert(values.end(), part.values.begin(), part.values.end());
+    for (const auto& character : part.widths) {
+      widths.push_back(&character);
+    }
+  }
+  const std::size_t characters = values.size();
+  if (characters < 4 || !isExpandedFinderSequence(finders)) {
+    return std::nullopt;
+  }
+  int checksum = 0;
+  for (std::size_t c = 1; c < characters; ++c) {
+    const int finder = finders[c / 2];
+    for (std::size_t e = 0; e < 8; ++e) {
+      checksum += (*widths[c])[e] * expandedWeight(finder, c % 2 == 0, static_cast<int>(e));
+    }
+  }
+  if (values[0] != 211 * (static_cast<int>(characters) - 4) + checksum % 211) {
+    return std::nullopt;
+  }
+  return expandedElementString(std::span<const int>(values).subspan(1));
+}
+
+std::optional<std::string> TDataBarExpandedReader::joinedText(const TFragment& here) const {
+  // Rows of one symbol: modules of one size, within a symbol's height of each other.
+  const auto together = [](const TFragment& a, const TFragment& b) {
+    const int finders = a.finderPixels + b.finderPixels;
+    return std::abs(a.finderPixels - b.finderPixels) * 6 <= finders &&
+           std::abs(a.row - b.row) * 15 <= 300 * finders;
+  };
+  std::array<const TFragment*, kMaxPairs> parts{};
+  for (const TFragment& head : FSeen) {
+    if (head.finders.front() != 0 || !together(head, here)) {
+      continue;
+    }
+    // Follow the rows on from the first one: each next one starts where the last one ended in
+    // some finder sequence. The sequences share their beginnings, so the longest chain that
+    // makes a symbol is tried.
+    std::size_t count = 0;
+    parts[count++] = &head;
+    std::size_t pairs = head.finders.size();
+    bool usesHere = &head == &here;
+    while (count < kMaxPairs) {
+      if (auto text = symbolText(std::span<const TFragment* const>(parts.data(), count));
+          text && usesHere) {
+        return text;
+      }
+      const TFragment* next = nullptr;
+      for (const TFragment& candidate : FSeen) {
+        if (candidate.finders.front() == 0 || !together(candidate, head) ||
+            pairs + candidate.finders.size() > kMaxPairs) {
+          continue;
+        }
+        // The finders so far, then the candidate's, must begin some symbol's sequence.
+        std::vector<int> joined;
+        for (std::size_t i = 0; i < count; ++i) {
+          joined.insert(joined.end(), parts[i]->finders.begin(), parts[i]->finders.end());
+        }
+        joined.insert(joined.end(), candidate.finders.begin(), candidate.finders.end());
+        if (!isExpandedFinderSequencePrefix(joined)) {
+          continue;
+        }
+        // The row of this scan first, then the latest seen.
+        if (next == nullptr || &candidate == &here ||
+            (next != &here && candidate.row > next->row)) {
+          next = &candidate;
+        }
+      }
+      if (next == nullptr) {
+        break;
+      }
+      usesHere = usesHere || next == &here;
+      pairs += next->finders.size();
+      parts[count++] = next;
+    }
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
+                                                               Common::TBitArray& row,
+                                                               const TDecodeHints* hints) {
+  const int size = row.Size();
+  if (size != FRowWidth) {
+    FSeen.clear();
+    FRowWidth = size;
+  }
+  FEdges.clear();
+  FRuns.clear();
+  bool dark = size > 0 && row.GetBit(0);
+  FFirstDark = dark;
+  for (int x = 0; x < size; dark = !dark) {
+    const int next = dark ? row.getNextUnset(x) : row.getNextSet(x);
+    FEdges.push_back(x);
+    FRuns.push_back(next - x);
+    x = next;
+  }
+  FEdges.push_back(size);
+  for (std::size_t first = 10; first + 5 <= FRuns.size(); ++first) {
+    const std::span<const int> runs(FRuns.data() + first, 5);
+    // Two narrow runs at one end: a cheap test that rules out most windows.
+    const int pixels = sumOf(runs);
+    const bool narrowEnd = aboutOneModule(runs[3], pixels) && aboutOneModule(runs[4], pixels);
+    const bool narrowStart = aboutOneModule(runs[0], pixels) && aboutOneModule(runs[1], pixels);
+    if ((!narrowEnd && !narrowStart) || expandedFinderValue(runs) < 0) {
+      continue;
+    }
+    std::optional<TFragment> fragment = fragmentAt(first);
+    if (!fragment) {
+      continue;
+    }
+    fragment->row = rowNumber;
+    const TFragment* parts[] = {&*fragment};
+    std::optional<std::string> text = symbolText(parts);
+    if (!text) {
+      // A row seen again (the scan crosses each row of a symbol several times) moves on.
+      const auto same = std::find_if(FSeen.begin(), FSeen.end(), [&](const TFragment& seen) {
+        return seen.finders == fragment->finders && seen.values == fragment->values &&
+               seen.lastAlone == fragment->lastAlone;
+      });
+      if (same != FSeen.end()) {
+        FSeen.erase(same);
+      } else if (FSeen.size() == kMaxSeen) {
+        FSeen.erase(FSeen.begin());
+      }
+      FSeen.push_back(*fragment);
+      text = joinedText(FSeen.back());
+      if (text) {
+        std::vector<int> key = fragment->finders;
+        key.insert(key.end(), fragment->values.begin(), fragment->values.end());
+        const auto joined = std::find_if(FJoined.begin(), FJoined.end(),
+                                         [&](const auto& entry) { return entry.first == *text; });
+        if (joined == FJoined.end()) {
+          if (FJoined.size() == kMaxSeen) {
+            FJoined.erase(FJoined.begin());
+          }
+          FJoined.emplace_back(*text, std::move(key));
+        } else if (joined->second != key) {
+          text.reset();
+        }
+      }
+    }
+    if (!text) {
+      continue;
+    }
+    auto read = rowResult(std::move(*text), {}, TBarcodeFormat::DATABAR_EXPANDED,
+                          static_cast<float>(fragment->from), static_cast<float>(fragment->to),
+                          rowNumber, hints);
+    read->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
+                      TResultMetaData::CreateStringMetadata("]e0"));
+    return read;
+  }
+  return nullptr;
+}
+
+}  // namespace tavoli::OneD::DataBar

@@ -1,0 +1,83 @@
+// GS1 DataBar Expanded read from single rows, and Expanded Stacked from rows that continue one
+// another.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/OneD/OneDReader.h"
+
+namespace tavoli::OneD::DataBar {
+
+// Looks along the row's runs for finders with a character on each side, between a left and a
+// right guard, every 21 runs: a row of pairs. A row whose finders are a whole symbol's sequence
+// (the first finder A1 after the check character) is read when its checksum holds; other rows
+// are kept (until reset() or a row of another width) and joined with rows seen before, at the
+// same module size, when their finders continue one another up to a whole sequence. One reader
+// serves one scan at a time.
+class TDataBarExpandedReader final : public TOneDReader {
+ public:
+  TDataBarExpandedReader() = default;
+
+  // The element string (gs1 text, symbology identifier ]e0) and two points, or nullptr.
+  [[nodiscard]] std::unique_ptr<TReadResult> decodeRow(int rowNumber, Common::TBitArray& row,
+                                                       const TDecodeHints* hints) override;
+
+  void reset() override {
+    FSeen.clear();
+    FJoined.clear();
+  }
+
+  // A checksum modulo 211 over a row that a busy photo may still fool once; a second row that
+  // reads the same rules it out.
+  [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
+
+  // The guards, the check character, one finder and two data characters: 12 bars.
+  [[nodiscard]] int minimumBars() const noexcept override { return 12; }
+
+ private:
+  // One row of pairs: its finders, its characters (two per finder, the last finder's right one
+  // missing when `lastAlone`) with their module widths, and where it lies.
+  struct TFragment {
+    std::vector<int> finders;
+    std::vector<int> values;
+    std::vector<std::array<int, 8>> widths;
+    bool lastAlone = false;
+    int row = 0;
+    int from = 0;
+    int to = 0;
+    int finderPixels = 0;
+  };
+
+  // The row of pairs whose first finder is run `first`, or nullopt.
+  [[nodiscard]] std::optional<TFragment> fragmentAt(std::size_t first) const;
+
+  // Reads the character of runs [from, from + 8), forwards or backwards, at the size of the
+  // finder of `finderPixels` pixels, into `fragment`. False when it is no character.
+  bool readCharacter(std::size_t from, bool backwards, int finderPixels, TFragment& fragment) const;
+
+  // The element string of the fragments in order, when they make one symbol whose checksum
+  // holds; nullopt otherwise.
+  [[nodiscard]] static std::optional<std::string> symbolText(
+      std::span<const TFragment* const> parts);
+
+  // A symbol joined from `here` (of this row) and rows seen before, or nullopt.
+  [[nodiscard]] std::optional<std::string> joinedText(const TFragment& here) const;
+
+  [[nodiscard]] bool isDark(std::size_t run) const noexcept { return (run % 2 == 0) == FFirstDark; }
+
+  std::vector<int> FEdges;
+  std::vector<int> FRuns;
+  bool FFirstDark = false;
+  int FRowWidth = 0;
+  std::vector<TFragment> FSeen;
+  // Each symbol joined from rows, and the row (finders and values) that completed it: only
+  // that row reads it again, so that the scan sees one symbol on consecutive rows rather than
+  // one more on every row of it once all are known.
+  std::vector<std::pair<std::string, std::vector<int>>> FJoined;
+};
+
+}  // namespace tavoli::OneD::DataBar
