@@ -10,6 +10,7 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Photo/FinderL.h"
+#include "engine/Datamatrix/Photo/StrictDark.h"
 #include "engine/Scan/Outline.h"
 
 namespace tavoli::Datamatrix {
@@ -25,6 +26,15 @@ constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
 constexpr float kNeighbourStep = 1.25f;
 // Dark shapes tried for a solid L, per patch the picture allows.
 constexpr std::size_t kFinderLsPerCandidate = 2;
+
+// The passes of the L search: on the strict dark or the black matrix, and how far eroded.
+struct TFinderLPass {
+  bool strict = false;
+  int erode = 0;
+};
+
+constexpr std::array<TFinderLPass, 4> kFinderLPasses{
+    {{false, 0}, {false, 1}, {true, 0}, {true, 2}}};
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 
@@ -145,13 +155,21 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   }
   // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
   // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
-  // that the binarizer joined to a label's edge or a shadow beside them.
-  for (const int erode : {0, 1}) {
-    if (erode > 0 && found.empty()) {
+  // that the binarizer joined to a label's edge or a shadow beside them. Then the same on the
+  // dark that is dark against its wider surroundings (a shaded margin the block binarizer turned
+  // dark joins a symbol along a whole side), as it is and eroded by two, which parts symbols of
+  // large modules from a label's edge. A picture where no L read costs none of these.
+  std::optional<Common::TBitMatrix> strict;
+  for (const auto& [strictPass, erode] : kFinderLPasses) {
+    if (found.empty() && (strictPass || erode > 0)) {
       break;
     }
+    if (strictPass && !strict) {
+      strict = Photo::strictDark(*blackMatrix, luminances);
+    }
+    const Common::TBitMatrix& matrix = strictPass ? *strict : *blackMatrix;
     for (const Photo::TRoughOutline& outline :
-         Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
+         Photo::findFinderLs(matrix, 0, 0, width - 1, height - 1,
                              kFinderLsPerCandidate * maxCandidates, erode, alreadyRead)) {
       if (full()) {
         break;
@@ -166,7 +184,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
         for (const Internal::TEdgeSearch search :
              {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
               Internal::TEdgeSearch::FromOutside}) {
-          symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
+          symbol = FReader.decodeOutlined(outline, matrix, luminances, search);
           if (symbol) {
             break;
           }
