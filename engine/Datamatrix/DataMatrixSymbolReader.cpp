@@ -27,14 +27,19 @@ constexpr float kNeighbourStep = 1.25f;
 // Dark shapes tried for a solid L, per patch the picture allows.
 constexpr std::size_t kFinderLsPerCandidate = 2;
 
-// The passes of the L search: on the strict dark or the black matrix, and how far eroded.
+// The passes of the L search, in order: on the black matrix or on its strict dark, and how far
+// eroded. The binarizer joins symbols to a label's edge or a shadow beside them: a pixel's
+// erosion takes thin lines and narrow bridges away. A shaded margin that the block binarizer
+// turned dark joins a symbol along a whole side: the strict dark leaves it out. Deeper erosion
+// parts symbols of large modules from whatever still touches them (modules under 2 · erode + 1
+// pixels vanish, so small symbols are read by the earlier passes).
 struct TFinderLPass {
   bool strict = false;
   int erode = 0;
 };
 
-constexpr std::array<TFinderLPass, 4> kFinderLPasses{
-    {{false, 0}, {false, 1}, {true, 0}, {true, 2}}};
+constexpr std::array<TFinderLPass, 6> kFinderLPasses{
+    {{false, 0}, {false, 1}, {true, 0}, {true, 2}, {true, 4}, {false, 3}}};
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 
@@ -154,11 +159,8 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
   }
   // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
-  // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
-  // that the binarizer joined to a label's edge or a shadow beside them. Then the same on the
-  // dark that is dark against its wider surroundings (a shaded margin the block binarizer turned
-  // dark joins a symbol along a whole side), as it is and eroded by two, which parts symbols of
-  // large modules from a label's edge. A picture where no L read costs none of these.
+  // The later passes (kFinderLPasses) run only once some L has read, so a picture without Data
+  // Matrix costs none of them.
   std::optional<Common::TBitMatrix> strict;
   for (const auto& [strictPass, erode] : kFinderLPasses) {
     if (found.empty() && (strictPass || erode > 0)) {
