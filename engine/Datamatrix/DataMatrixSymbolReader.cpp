@@ -33,13 +33,21 @@ constexpr std::size_t kFinderLsPerCandidate = 2;
 // turned dark joins a symbol along a whole side: the strict dark leaves it out. Deeper erosion
 // parts symbols of large modules from whatever still touches them (modules under 2 · erode + 1
 // pixels vanish, so small symbols are read by the earlier passes).
+// Passes marked `large` run only on pictures of kLargePicture pixels and more: phone photos of
+// labels, where modules are many pixels and a label's edge and shading lie close around them.
 struct TFinderLPass {
   bool strict = false;
   int erode = 0;
+  bool large = false;
 };
 
-constexpr std::array<TFinderLPass, 6> kFinderLPasses{
-    {{false, 0}, {false, 1}, {true, 0}, {true, 2}, {true, 4}, {false, 3}}};
+constexpr std::array<TFinderLPass, 6> kFinderLPasses{{{false, 0, false},
+                                                      {false, 1, false},
+                                                      {true, 0, true},
+                                                      {true, 2, true},
+                                                      {true, 4, true},
+                                                      {false, 3, true}}};
+constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 
@@ -162,8 +170,9 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   // The later passes (kFinderLPasses) run only once some L has read, so a picture without Data
   // Matrix costs none of them.
   std::optional<Common::TBitMatrix> strict;
-  for (const auto& [strictPass, erode] : kFinderLPasses) {
-    if (found.empty() && (strictPass || erode > 0)) {
+  const bool large = std::int64_t{width} * height >= kLargePicture;
+  for (const auto& [strictPass, erode, largeOnly] : kFinderLPasses) {
+    if ((found.empty() && (strictPass || erode > 0)) || (largeOnly && !large)) {
       break;
     }
     if (strictPass && !strict) {

@@ -12,7 +12,7 @@ namespace {
 // Modules must be at least this many pixels for the picture to show them.
 constexpr double kMinModule = 1.5;
 // Sizes whose borders disagree with the picture in more than this share of modules are noise.
-constexpr double kMaxBorderMismatch = 0.3;
+constexpr double kMaxBorderMismatch = 0.2;
 // The most a module may be longer one way than the other.
 constexpr double kMaxModuleStretch = 2.2;
 
