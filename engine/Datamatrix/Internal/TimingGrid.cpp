@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
+#include "engine/Common/Detector/MathUtils.h"
 #include "engine/Common/PerspectiveTransform.h"
 
 namespace tavoli::Datamatrix::Internal {
@@ -17,16 +19,15 @@ constexpr float kMinFound = 2.0f / 3.0f;
 // A grid whose boundaries all lie within this many modules of the even grid's is that grid.
 constexpr float kMinShift = 0.2f;
 
-// The module-space point at `along` on the timing edge (the centre of the top row, or of the
-// right column), in picture coordinates.
+// Whether the picture is dark at module-space point (u, v); light outside the picture.
 bool darkAt(const Common::TBitMatrix& image, const Common::TPerspectiveTransform& transform,
             float u, float v) {
   std::array<float, 2> point{u, v};
   transform.transformPoints(point);
-  if (!(point[0] >= 0.0f && point[1] >= 0.0f)) {
-    return false;
-  }
-  return image.getBit(static_cast<int>(point[0]), static_cast<int>(point[1]));
+  // A corner far outside the picture maps some points beyond the int range, or to NaN.
+  const std::optional<int> x = Common::Detector::MathUtils::floorToInt(point[0]);
+  const std::optional<int> y = Common::Detector::MathUtils::floorToInt(point[1]);
+  return x && y && image.getBit(*x, *y);
 }
 
 // Module-space position of the even grid's `position` (0 … count) after the measured boundaries.
