@@ -40,84 +40,82 @@ float placed(const std::vector<float>& boundaries, float position) {
               boundaries[static_cast<std::size_t>(k)]);
 }
 
-}  // namespace
-
-std::optional<std::vector<float>> timingBoundaries(const Common::TBitMatrix& image,
-                                                   const TOutlineCorners& corners, int columns,
-                                                   int rows, bool alongColumns) {
-  const int count = alongColumns ? columns : rows;
-  if (columns < 2 || rows < 2) {
-    return std::nullopt;
-  }
+// The timing edge's colours at kSamplesPerModule points a module: along the centre of the top
+// row, or down the centre of the right column.
+std::vector<bool> timingProfile(const Common::TBitMatrix& image, const TOutlineCorners& corners,
+                                int columns, int rows, bool alongColumns) {
   const Common::TPerspectiveTransform transform = modulesToPicture(corners, columns, rows);
-  // The top row's centre runs along the columns, the right column's centre down the rows.
-  const auto sample = [&](float along) {
-    return alongColumns ? darkAt(image, transform, along, 0.5f)
-                        : darkAt(image, transform, static_cast<float>(columns) - 0.5f, along);
-  };
-  const int samples = count * kSamplesPerModule;
+  const int samples = (alongColumns ? columns : rows) * kSamplesPerModule;
   std::vector<bool> profile(static_cast<std::size_t>(samples));
   for (int i = 0; i < samples; ++i) {
+    const float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(kSamplesPerModule);
     profile[static_cast<std::size_t>(i)] =
-        sample((static_cast<float>(i) + 0.5f) / static_cast<float>(kSamplesPerModule));
+        alongColumns ? darkAt(image, transform, along, 0.5f)
+                     : darkAt(image, transform, static_cast<float>(columns) - 0.5f, along);
   }
-  std::vector<float> boundaries(static_cast<std::size_t>(count) + 1);
-  boundaries.front() = 0.0f;
-  boundaries.back() = static_cast<float>(count);
-  std::vector<bool> known(boundaries.size(), false);
-  // Each change of colour, those closer than a quarter module to the last one dropped (a flaw
-  // or a ragged edge): a clean timing edge shows exactly its inner boundaries, in order, however
-  // far the crowding has moved them.
+  return profile;
+}
+
+bool changesAt(const std::vector<bool>& profile, int i) {
+  return i >= 1 && i < static_cast<int>(profile.size()) &&
+         profile[static_cast<std::size_t>(i)] != profile[static_cast<std::size_t>(i) - 1];
+}
+
+// Module boundaries in the even grid's units, and which of them the profile showed.
+struct TBoundaries {
+  std::vector<float> at;
+  std::vector<bool> known;
+};
+
+// Each change of colour, those closer than a quarter module to the last one dropped (a flaw or
+// a ragged edge): a clean timing edge shows exactly its inner boundaries, in order, however far
+// the crowding has moved them. False when the count is not that.
+bool boundariesInOrder(const std::vector<bool>& profile, TBoundaries& boundaries) {
   std::vector<int> changes;
-  for (int i = 1; i < samples; ++i) {
-    if (profile[static_cast<std::size_t>(i)] != profile[static_cast<std::size_t>(i) - 1] &&
-        (changes.empty() || i - changes.back() > kSamplesPerModule / 4)) {
+  for (int i = 1; i < static_cast<int>(profile.size()); ++i) {
+    if (changesAt(profile, i) && (changes.empty() || i - changes.back() > kSamplesPerModule / 4)) {
       changes.push_back(i);
     }
   }
-  int found = 0;
-  if (static_cast<int>(changes.size()) == count - 1) {
-    for (int k = 1; k < count; ++k) {
-      boundaries[static_cast<std::size_t>(k)] =
-          static_cast<float>(changes[static_cast<std::size_t>(k) - 1]) /
-          static_cast<float>(kSamplesPerModule);
-      known[static_cast<std::size_t>(k)] = true;
-    }
-    found = count - 1;
+  if (changes.size() + 2 != boundaries.at.size()) {
+    return false;
   }
+  for (std::size_t k = 1; k + 1 < boundaries.at.size(); ++k) {
+    boundaries.at[k] = static_cast<float>(changes[k - 1]) / static_cast<float>(kSamplesPerModule);
+    boundaries.known[k] = true;
+  }
+  return true;
+}
+
+// Each boundary the change nearest where it would lie had the drift so far gone on, within half
+// a module; those with none there stay unknown.
+void boundariesByDrift(const std::vector<bool>& profile, TBoundaries& boundaries) {
   float drift = 0.0f;
-  // Otherwise each boundary is the change nearest where it would lie had the drift so far gone
-  // on.
-  for (int k = 1; k < count && found == 0; ++k) {
+  for (std::size_t k = 1; k + 1 < boundaries.at.size(); ++k) {
     const float expected = static_cast<float>(k) + drift;
     const auto centre = static_cast<int>(std::lround(expected * kSamplesPerModule));
     int best = -1;
     for (int d = 0; d <= kSamplesPerModule / 2 && best < 0; ++d) {
-      for (const int i : {centre - d, centre + d}) {
-        if (i >= 1 && i < samples &&
-            profile[static_cast<std::size_t>(i)] != profile[static_cast<std::size_t>(i) - 1]) {
-          best = i;
-          break;
-        }
-      }
+      best = changesAt(profile, centre - d)   ? centre - d
+             : changesAt(profile, centre + d) ? centre + d
+                                              : -1;
     }
     if (best >= 0) {
-      boundaries[static_cast<std::size_t>(k)] =
-          static_cast<float>(best) / static_cast<float>(kSamplesPerModule);
-      known[static_cast<std::size_t>(k)] = true;
-      drift = boundaries[static_cast<std::size_t>(k)] - static_cast<float>(k);
+      boundaries.at[k] = static_cast<float>(best) / static_cast<float>(kSamplesPerModule);
+      boundaries.known[k] = true;
+      drift = boundaries.at[k] - static_cast<float>(k);
     }
   }
-  if (found == 0) {
-    found = static_cast<int>(std::count(known.begin(), known.end(), true));
-  }
-  if (static_cast<float>(found) < kMinFound * static_cast<float>(count - 1)) {
-    return std::nullopt;
-  }
-  // A boundary not seen lies between its seen neighbours, evenly.
+}
+
+// A boundary not seen lies between its seen neighbours, evenly; false when the boundaries do
+// not then rise.
+bool fillUnseen(TBoundaries& boundaries) {
+  std::vector<float>& at = boundaries.at;
+  std::vector<bool>& known = boundaries.known;
   known.front() = true;
   known.back() = true;
-  for (std::size_t k = 1; k + 1 < boundaries.size(); ++k) {
+  for (std::size_t k = 1; k + 1 < at.size(); ++k) {
     if (known[k]) {
       continue;
     }
@@ -125,15 +123,40 @@ std::optional<std::vector<float>> timingBoundaries(const Common::TBitMatrix& ima
     while (!known[next]) {
       ++next;
     }
-    const float step = (boundaries[next] - boundaries[k - 1]) / static_cast<float>(next - k + 1);
-    boundaries[k] = boundaries[k - 1] + step;
+    at[k] = at[k - 1] + (at[next] - at[k - 1]) / static_cast<float>(next - k + 1);
   }
-  for (std::size_t k = 1; k < boundaries.size(); ++k) {
-    if (!(boundaries[k] > boundaries[k - 1])) {
+  for (std::size_t k = 1; k < at.size(); ++k) {
+    if (!(at[k] > at[k - 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<float>> timingBoundaries(const Common::TBitMatrix& image,
+                                                   const TOutlineCorners& corners, int columns,
+                                                   int rows, bool alongColumns) {
+  if (columns < 2 || rows < 2) {
+    return std::nullopt;
+  }
+  const int count = alongColumns ? columns : rows;
+  const std::vector<bool> profile = timingProfile(image, corners, columns, rows, alongColumns);
+  TBoundaries boundaries{std::vector<float>(static_cast<std::size_t>(count) + 1, 0.0f),
+                         std::vector<bool>(static_cast<std::size_t>(count) + 1, false)};
+  boundaries.at.back() = static_cast<float>(count);
+  if (!boundariesInOrder(profile, boundaries)) {
+    boundariesByDrift(profile, boundaries);
+    const auto found = std::count(boundaries.known.begin(), boundaries.known.end(), true);
+    if (static_cast<float>(found) < kMinFound * static_cast<float>(count - 1)) {
       return std::nullopt;
     }
   }
-  return boundaries;
+  if (!fillUnseen(boundaries)) {
+    return std::nullopt;
+  }
+  return boundaries.at;
 }
 
 std::optional<Common::TBitMatrix> sampleTimingGrid(const Common::TBitMatrix& image,
