@@ -14,6 +14,7 @@
 #include "engine/Datamatrix/Internal/LuminanceGrid.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Internal/SymbolOutline.h"
+#include "engine/Datamatrix/Internal/TimingGrid.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
 
@@ -207,6 +208,14 @@ std::optional<TDataMatrixReader::TLocatedSymbol> TDataMatrixReader::decodeOutlin
       // greyscale still shows each one a little darker or lighter than its neighbours.
       if (const std::optional<Common::TBitMatrix> bits = Internal::sampleLuminanceGrid(
               luminances, grid.corners, grid.bits.width(), grid.bits.height())) {
+        decoded = FDecoder.decode(*bits);
+      }
+    }
+    if (!decoded) {
+      // A label on a curved case crowds its modules towards one side while its corners lie
+      // right: the timing edges show where each column and row really is.
+      if (const std::optional<Common::TBitMatrix> bits = Internal::sampleTimingGrid(
+              blackMatrix, grid.corners, grid.bits.width(), grid.bits.height())) {
         decoded = FDecoder.decode(*bits);
       }
     }

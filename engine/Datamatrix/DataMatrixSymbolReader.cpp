@@ -10,6 +10,7 @@
 #include "engine/BinaryBitmap.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Photo/FinderL.h"
+#include "engine/Datamatrix/Photo/StrictDark.h"
 #include "engine/Scan/Outline.h"
 
 namespace tavoli::Datamatrix {
@@ -25,6 +26,28 @@ constexpr std::int64_t kPixelsPerCandidate = 256 * 256;
 constexpr float kNeighbourStep = 1.25f;
 // Dark shapes tried for a solid L, per patch the picture allows.
 constexpr std::size_t kFinderLsPerCandidate = 2;
+
+// The passes of the L search, in order: on the black matrix or on its strict dark, and how far
+// eroded. The binarizer joins symbols to a label's edge or a shadow beside them: a pixel's
+// erosion takes thin lines and narrow bridges away. A shaded margin that the block binarizer
+// turned dark joins a symbol along a whole side: the strict dark leaves it out. Deeper erosion
+// parts symbols of large modules from whatever still touches them (modules under 2 · erode + 1
+// pixels vanish, so small symbols are read by the earlier passes).
+// Passes marked `large` run only on pictures of kLargePicture pixels and more: phone photos of
+// labels, where modules are many pixels and a label's edge and shading lie close around them.
+struct TFinderLPass {
+  bool strict = false;
+  int erode = 0;
+  bool large = false;
+};
+
+constexpr std::array<TFinderLPass, 6> kFinderLPasses{{{false, 0, false},
+                                                      {false, 1, false},
+                                                      {true, 0, true},
+                                                      {true, 2, true},
+                                                      {true, 4, true},
+                                                      {false, 3, true}}};
+constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
 
@@ -144,14 +167,20 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
     keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
   }
   // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
-  // Then the Ls of the shapes with their thin lines and narrow bridges taken away, for symbols
-  // that the binarizer joined to a label's edge or a shadow beside them.
-  for (const int erode : {0, 1}) {
-    if (erode > 0 && found.empty()) {
+  // The later passes (kFinderLPasses) run only once some L has read, so a picture without Data
+  // Matrix costs none of them.
+  std::optional<Common::TBitMatrix> strict;
+  const bool large = std::int64_t{width} * height >= kLargePicture;
+  for (const auto& [strictPass, erode, largeOnly] : kFinderLPasses) {
+    if ((found.empty() && (strictPass || erode > 0)) || (largeOnly && !large)) {
       break;
     }
+    if (strictPass && !strict) {
+      strict = Photo::strictDark(*blackMatrix, luminances);
+    }
+    const Common::TBitMatrix& matrix = strictPass ? *strict : *blackMatrix;
     for (const Photo::TRoughOutline& outline :
-         Photo::findFinderLs(*blackMatrix, 0, 0, width - 1, height - 1,
+         Photo::findFinderLs(matrix, 0, 0, width - 1, height - 1,
                              kFinderLsPerCandidate * maxCandidates, erode, alreadyRead)) {
       if (full()) {
         break;
@@ -166,7 +195,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
         for (const Internal::TEdgeSearch search :
              {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
               Internal::TEdgeSearch::FromOutside}) {
-          symbol = FReader.decodeOutlined(outline, *blackMatrix, luminances, search);
+          symbol = FReader.decodeOutlined(outline, matrix, luminances, search);
           if (symbol) {
             break;
           }

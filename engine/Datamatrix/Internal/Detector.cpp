@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/Common/Detector/MathUtils.h"
 #include "engine/Common/GridSampler.h"
@@ -25,6 +28,58 @@ constexpr int kMaxDimension = 144;
 
 [[nodiscard]] int makeEven(int value) noexcept {
   return (value & 1) != 0 ? value + 1 : value;
+}
+
+// Each corner of the white rectangle with how many of the L's two solid sides end in it.
+using TSideEnds = std::vector<std::pair<const IResultPoint*, int>>;
+
+// The corners on the L's solid sides, ordered bottom-right, bottom-left (on both sides),
+// top-left: the corner opposite the longest side in the middle, the others clockwise. nullopt
+// when the sides do not share exactly one corner.
+std::optional<std::array<IResultPointPtr, 3>> lCorners(
+    const std::vector<IResultPointPtr>& cornerPoints, const TSideEnds& sideEnds) {
+  const IResultPoint* maybeTopLeftKey = nullptr;
+  const IResultPoint* bottomLeftKey = nullptr;
+  const IResultPoint* maybeBottomRightKey = nullptr;
+  for (const auto& [point, count] : sideEnds) {
+    if (count == 2) {
+      bottomLeftKey = point;
+    } else if (maybeTopLeftKey == nullptr) {
+      maybeTopLeftKey = point;
+    } else {
+      maybeBottomRightKey = point;
+    }
+  }
+  if (maybeTopLeftKey == nullptr || bottomLeftKey == nullptr || maybeBottomRightKey == nullptr) {
+    return std::nullopt;
+  }
+  const auto shared = [&](const IResultPoint* key) -> IResultPointPtr {
+    for (const IResultPointPtr& point : cornerPoints) {
+      if (point.get() == key) {
+        return point;
+      }
+    }
+    return nullptr;
+  };
+  std::array<IResultPointPtr, 3> corners{shared(maybeTopLeftKey), shared(bottomLeftKey),
+                                         shared(maybeBottomRightKey)};
+  TResultPointHelpers::orderBestPatterns(corners);
+  return corners;
+}
+
+// The corner on neither solid side (the top-right one), or nullptr.
+IResultPointPtr cornerOnNeitherSide(const std::vector<IResultPointPtr>& cornerPoints,
+                                    const TSideEnds& sideEnds) {
+  for (const IResultPointPtr& point : cornerPoints) {
+    const bool counted = std::any_of(sideEnds.begin(), sideEnds.end(),
+                                     [&](const std::pair<const IResultPoint*, int>& entry) {
+                                       return entry.first == point.get();
+                                     });
+    if (!counted) {
+      return point;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -80,55 +135,12 @@ std::optional<std::array<IResultPointPtr, 4>> TDataMatrixDetector::roughCorners(
   increment(pointCount, lSideOne.To_.get());
   increment(pointCount, lSideTwo.From.get());
   increment(pointCount, lSideTwo.To_.get());
-
-  const IResultPoint* maybeTopLeftKey = nullptr;
-  const IResultPoint* bottomLeftKey = nullptr;
-  const IResultPoint* maybeBottomRightKey = nullptr;
-  for (const auto& [point, count] : pointCount) {
-    if (count == 2) {
-      bottomLeftKey = point;
-    } else if (maybeTopLeftKey == nullptr) {
-      maybeTopLeftKey = point;
-    } else {
-      maybeBottomRightKey = point;
-    }
-  }
-  if (maybeTopLeftKey == nullptr || bottomLeftKey == nullptr || maybeBottomRightKey == nullptr) {
+  const std::optional<std::array<IResultPointPtr, 3>> corners = lCorners(cornerPoints, pointCount);
+  const IResultPointPtr topRight = cornerOnNeitherSide(cornerPoints, pointCount);
+  if (!corners || topRight == nullptr) {
     return std::nullopt;
   }
-  const auto shared = [&](const IResultPoint* key) -> IResultPointPtr {
-    for (const IResultPointPtr& point : cornerPoints) {
-      if (point.get() == key) {
-        return point;
-      }
-    }
-    return nullptr;
-  };
-  std::array<IResultPointPtr, 3> corners{shared(maybeTopLeftKey), shared(bottomLeftKey),
-                                         shared(maybeBottomRightKey)};
-  // Orders them bottom-right, bottom-left, top-left (the corner opposite the longest side in
-  // the middle, the others clockwise).
-  TResultPointHelpers::orderBestPatterns(corners);
-  const IResultPointPtr bottomRight = corners[0];
-  const IResultPointPtr bottomLeft = corners[1];
-  const IResultPointPtr topLeft = corners[2];
-
-  // The fourth corner is the one on neither solid side.
-  IResultPointPtr topRight;
-  for (const IResultPointPtr& point : cornerPoints) {
-    const bool counted = std::any_of(pointCount.begin(), pointCount.end(),
-                                     [&](const std::pair<const IResultPoint*, int>& entry) {
-                                       return entry.first == point.get();
-                                     });
-    if (!counted) {
-      topRight = point;
-      break;
-    }
-  }
-  if (topRight == nullptr) {
-    return std::nullopt;
-  }
-
+  const auto& [bottomRight, bottomLeft, topLeft] = *corners;
   return std::array<IResultPointPtr, 4>{topLeft, bottomLeft, bottomRight, topRight};
 }
 
