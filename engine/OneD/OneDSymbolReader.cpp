@@ -194,8 +194,12 @@ void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
   if (width < 2 || countTransitions(FRow, 0, width - 1) < 2 * FReader->minimumBars() - 2) {
     return;
   }
+  FUnskipped = FRow;
   for (const bool mirrored : {false, true}) {
     if (mirrored) {
+      // A skip past an unreadable start blanks the front of the row, which the mirrored reads
+      // meet last: the end of a symbol read backwards.
+      FRow = FUnskipped;
       FRow.Reverse();
     }
     int skips = 0;
@@ -237,8 +241,12 @@ void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
       if (!std::isfinite(left) || !std::isfinite(right)) {
         break;
       }
-      clearPixels(FRow, static_cast<int>(std::max(std::floor(left), 0.0f)),
-                  static_cast<int>(std::min(std::ceil(right), static_cast<float>(width - 1))));
+      const int from = static_cast<int>(std::max(std::floor(left), 0.0f));
+      const int to = static_cast<int>(std::min(std::ceil(right), static_cast<float>(width - 1)));
+      clearPixels(FRow, from, to);
+      if (!mirrored) {
+        clearPixels(FUnskipped, from, to);
+      }
 
       if (mirrored) {
         TOneDReader::mirrorEndsBack(*result, width);

@@ -60,6 +60,9 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
   Common::TBitArray FRow;
   // FRow cut short, for a reader that looks for the end from the row's far end.
   Common::TBitArray FPart;
+  // The row as readRow got it, less the symbols read on it: the mirrored reads start from it,
+  // not from what the forward reads' skips left of the row.
+  Common::TBitArray FUnskipped;
   std::vector<std::pair<int, int>> FSpans;
   // Rows of the picture to read (see ISymbolReader::focusRows); empty for all.
   std::vector<std::uint8_t> FFocus;

@@ -166,6 +166,15 @@ TEST(TOneDSymbolReader, ReadsEachSymbolOfASceneOnceWithItsOutline) {
   }
 }
 
+TEST(TOneDSymbolReader, ReadsUpsideDownAheadOfBarsItCannotRead) {
+  // Read forwards, neither stretch decodes, and looking past the first blanks it; read backwards,
+  // the upside-down symbol comes first.
+  const LinearPlacement placements[] = {{kHello, 2, 20, 20, 60, true}, {kCode39A1, 2, 280, 20, 60}};
+  const auto found = readCode128(test::renderLinearScene(480, 100, placements));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].result->text(), "Hello");
+}
+
 // A smudge across the bars (blur, a scratch) splits a symbol's reads; on either side of it, within
 // a quarter of the symbol's length, they are one symbol.
 TEST(TOneDSymbolReader, JoinsASymbolAcrossASmudgedBand) {
