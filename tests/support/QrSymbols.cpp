@@ -269,43 +269,6 @@ Common::TBitMatrix transposed(const Common::TBitMatrix& modules) {
   return result;
 }
 
-Common::TBitMatrix renderModules(const Common::TBitMatrix& modules, int scale, int quietZone) {
-  Common::TBitMatrix picture((modules.width() + 2 * quietZone) * scale,
-                             (modules.height() + 2 * quietZone) * scale);
-  for (int y = 0; y < modules.height(); ++y) {
-    for (int x = 0; x < modules.width(); ++x) {
-      if (modules.getBit(x, y)) {
-        picture.setRegion((x + quietZone) * scale, (y + quietZone) * scale, scale, scale);
-      }
-    }
-  }
-  return picture;
-}
-
-Common::TBitMatrix renderRotated(const Common::TBitMatrix& modules, float scale, float degrees,
-                                 int canvas) {
-  Common::TBitMatrix picture(canvas);
-  const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double centre = canvas / 2.0;
-  const double half = modules.width() / 2.0;
-  for (int py = 0; py < canvas; ++py) {
-    for (int px = 0; px < canvas; ++px) {
-      // Rotate the pixel centre back into module coordinates.
-      const double dx = px + 0.5 - centre;
-      const double dy = py + 0.5 - centre;
-      const double mx = (c * dx + s * dy) / static_cast<double>(scale) + half;
-      const double my = (-s * dx + c * dy) / static_cast<double>(scale) + half;
-      if (mx >= 0 && my >= 0 && mx < modules.width() && my < modules.height() &&
-          modules.getBit(static_cast<int>(mx), static_cast<int>(my))) {
-        picture.setBit(px, py, true);
-      }
-    }
-  }
-  return picture;
-}
-
 Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
                           float scale, float degrees, float centreX, float centreY) {
   const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;

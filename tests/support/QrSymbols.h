@@ -56,15 +56,6 @@ class TQrBitStream {
 // The grid transposed: the symbol as seen in a mirror.
 [[nodiscard]] Common::TBitMatrix transposed(const Common::TBitMatrix& modules);
 
-// A picture of the grid: each module `scale` pixels square, `quietZone` light modules around.
-[[nodiscard]] Common::TBitMatrix renderModules(const Common::TBitMatrix& modules, int scale,
-                                               int quietZone);
-
-// A picture of the grid turned by `degrees` about its centre, `scale` pixels per module,
-// sampled at each pixel centre (nearest module), inside a canvas of side `canvas`.
-[[nodiscard]] Common::TBitMatrix renderRotated(const Common::TBitMatrix& modules, float scale,
-                                               float degrees, int canvas);
-
 // Draws the grid into `picture` (dark modules only, so light pixels already there stay),
 // `scale` pixels per module, turned clockwise by `degrees` about its centre, which is put at
 // (centreX, centreY); pixels are sampled at their centres. Returns the grid's corners (0, 0),
