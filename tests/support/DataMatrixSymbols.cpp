@@ -282,47 +282,4 @@ Common::TBitMatrix buildDataMatrixForText(int rows, int columns, std::string_vie
   return buildDataMatrixModules(rows, columns, data);
 }
 
-Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
-                             float scale, float degrees, float centreX, float centreY,
-                             int quietZone) {
-  const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double halfWidth = modules.width() / 2.0;
-  const double halfHeight = modules.height() / 2.0;
-  const double step = static_cast<double>(scale);
-  // Module coordinates to picture coordinates and back.
-  const auto toPicture = [&](double mx, double my) {
-    const double a = (mx - halfWidth) * step;
-    const double b = (my - halfHeight) * step;
-    return Point{static_cast<float>(static_cast<double>(centreX) + c * a - s * b),
-                 static_cast<float>(static_cast<double>(centreY) + s * a + c * b)};
-  };
-  const double reach = (std::hypot(halfWidth, halfHeight) + quietZone + 1) * step;
-  const int left = std::max(0, static_cast<int>(static_cast<double>(centreX) - reach));
-  const int right =
-      std::min(canvas.width() - 1, static_cast<int>(static_cast<double>(centreX) + reach));
-  const int top = std::max(0, static_cast<int>(static_cast<double>(centreY) - reach));
-  const int bottom =
-      std::min(canvas.height() - 1, static_cast<int>(static_cast<double>(centreY) + reach));
-  for (int py = top; py <= bottom; ++py) {
-    for (int px = left; px <= right; ++px) {
-      const double dx = px + 0.5 - static_cast<double>(centreX);
-      const double dy = py + 0.5 - static_cast<double>(centreY);
-      const double mx = (c * dx + s * dy) / step + halfWidth;
-      const double my = (-s * dx + c * dy) / step + halfHeight;
-      if (mx < -quietZone || my < -quietZone || mx >= modules.width() + quietZone ||
-          my >= modules.height() + quietZone) {
-        continue;
-      }
-      const bool dark = mx >= 0 && my >= 0 && mx < modules.width() && my < modules.height() &&
-                        modules.getBit(static_cast<int>(mx), static_cast<int>(my));
-      canvas.setBit(px, py, dark);
-    }
-  }
-  const auto w = static_cast<double>(modules.width());
-  const auto h = static_cast<double>(modules.height());
-  return {toPicture(0.0, 0.0), toPicture(w, 0.0), toPicture(w, h), toPicture(0.0, h)};
-}
-
 }  // namespace tavoli::test

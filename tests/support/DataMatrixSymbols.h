@@ -9,6 +9,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "tavoli/Barcode.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::test {
 
@@ -52,8 +53,10 @@ namespace tavoli::test {
 // at `scale` pixels per module, inside a light quiet zone `quietZone` modules wide that covers
 // whatever the canvas held there; each pixel takes the module under its centre. Returns the
 // symbol's outer corners clockwise from its own top-left (the top end of the solid edge).
-Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
-                             float scale, float degrees, float centreX, float centreY,
-                             int quietZone);
+inline Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
+                                    float scale, float degrees, float centreX, float centreY,
+                                    int quietZone) {
+  return drawTurned(canvas, modules, scale, degrees, centreX, centreY, quietZone);
+}
 
 }  // namespace tavoli::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Common/BitMatrix.h"
+#include "tavoli/Barcode.h"
 
 namespace tavoli::test {
 
@@ -20,5 +21,13 @@ namespace tavoli::test {
                                                       float scale, float degrees, int canvas) {
   return renderRotated(modules, scale, degrees, canvas, canvas);
 }
+
+// Draws the grid onto `canvas` turned by `degrees` (clockwise on screen) about (centreX, centreY)
+// at `scale` pixels per module, each pixel taking the module under its centre. With `quietZone`
+// >= 0 the light modules and a light quiet zone that many modules wide cover whatever the canvas
+// held there; with a negative one only the dark modules are drawn, so light pixels already there
+// stay. Returns the grid's outer corners clockwise from its module (0, 0).
+Quadrilateral drawTurned(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules, float scale,
+                         float degrees, float centreX, float centreY, int quietZone);
 
 }  // namespace tavoli::test

@@ -269,51 +269,6 @@ Common::TBitMatrix transposed(const Common::TBitMatrix& modules) {
   return result;
 }
 
-Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
-                          float scale, float degrees, float centreX, float centreY) {
-  const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double half = modules.width() / 2.0;
-  const double step = static_cast<double>(scale);
-  const auto toPicture = [&](double mx, double my) {
-    const double dx = (mx - half) * step;
-    const double dy = (my - half) * step;
-    return Point{static_cast<float>(static_cast<double>(centreX) + c * dx - s * dy),
-                 static_cast<float>(static_cast<double>(centreY) + s * dx + c * dy)};
-  };
-  const double side = modules.width();
-  const Quadrilateral outline{toPicture(0, 0), toPicture(side, 0), toPicture(side, side),
-                              toPicture(0, side)};
-  float minX = outline[0].x;
-  float maxX = outline[0].x;
-  float minY = outline[0].y;
-  float maxY = outline[0].y;
-  for (const Point& corner : outline) {
-    minX = std::min(minX, corner.x);
-    maxX = std::max(maxX, corner.x);
-    minY = std::min(minY, corner.y);
-    maxY = std::max(maxY, corner.y);
-  }
-  const int firstX = std::max(0, static_cast<int>(std::floor(minX)));
-  const int lastX = std::min(picture.width() - 1, static_cast<int>(std::ceil(maxX)));
-  const int firstY = std::max(0, static_cast<int>(std::floor(minY)));
-  const int lastY = std::min(picture.height() - 1, static_cast<int>(std::ceil(maxY)));
-  for (int py = firstY; py <= lastY; ++py) {
-    for (int px = firstX; px <= lastX; ++px) {
-      const double dx = px + 0.5 - static_cast<double>(centreX);
-      const double dy = py + 0.5 - static_cast<double>(centreY);
-      const double mx = (c * dx + s * dy) / step + half;
-      const double my = (-s * dx + c * dy) / step + half;
-      if (mx >= 0 && my >= 0 && mx < side && my < side &&
-          modules.getBit(static_cast<int>(mx), static_cast<int>(my))) {
-        picture.setBit(px, py, true);
-      }
-    }
-  }
-  return outline;
-}
-
 std::vector<std::uint8_t> toGray(const Common::TBitMatrix& picture, bool inverted) {
   std::vector<std::uint8_t> gray(static_cast<std::size_t>(picture.width()) *
                                  static_cast<std::size_t>(picture.height()));

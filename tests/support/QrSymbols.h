@@ -10,6 +10,7 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "tavoli/Barcode.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::test {
 
@@ -60,8 +61,10 @@ class TQrBitStream {
 // `scale` pixels per module, turned clockwise by `degrees` about its centre, which is put at
 // (centreX, centreY); pixels are sampled at their centres. Returns the grid's corners (0, 0),
 // (side, 0), (side, side), (0, side) in picture pixels.
-Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
-                          float scale, float degrees, float centreX, float centreY);
+inline Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
+                                 float scale, float degrees, float centreX, float centreY) {
+  return drawTurned(picture, modules, scale, degrees, centreX, centreY, -1);
+}
 
 // Greyscale bytes of a picture, dark pixels 0 and light ones 255 (the other way round when
 // `inverted`), row after row.
