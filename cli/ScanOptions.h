@@ -58,4 +58,8 @@ struct ScanOptions {
 // The reader's options for one picture of this run.
 [[nodiscard]] ReaderOptions makeReaderOptions(const ScanOptions& options);
 
+// The run that reads as `reader` does (the caller's own ReaderOptions, as the Python module gets
+// them); everything else at its default.
+[[nodiscard]] ScanOptions scanOptionsOf(const ReaderOptions& reader);
+
 }  // namespace tavoli::cli

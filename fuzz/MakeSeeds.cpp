@@ -21,6 +21,7 @@
 #include "fuzz/FuzzTargets.h"
 #include "imageio/ImageLoader.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 #include "tests/support/ReedSolomonEncoder.h"
 
@@ -165,9 +166,9 @@ void scanSeeds(SeedWriter& seeds, const fs::path& fixtures) {
        scanInput(qrPicture.width(), 1 | 16, tavoli::test::toGray(qrPicture, true)));
 
   const auto dm = tavoli::test::buildDataMatrixForText(16, 16, "Tavoli 0123456789");
-  const auto dmPicture = tavoli::test::renderDataMatrix(dm, 3, 2);
+  const auto dmPicture = tavoli::test::renderModules(dm, 3, 2);
   both("dm-16", scanInput(dmPicture.width(), 2, tavoli::test::toGray(dmPicture)));
-  const auto dmTurned = tavoli::test::renderDataMatrixRotated(dm, 3.0f, 20.0f, 90, 90);
+  const auto dmTurned = tavoli::test::renderRotated(dm, 3.0f, 20.0f, 90, 90);
   both("dm-16-turned", scanInput(90, 2, tavoli::test::toGray(dmTurned)));
 
   // Real fixtures: linear ones as a band of rows, two-dimensional ones scaled down.

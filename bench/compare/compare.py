@@ -31,6 +31,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import symbols  # noqa: E402  (beside this file: per-symbol scoring)
 
+sys.path.insert(0, os.path.dirname(HERE))
+from upc import upce_to_upca_digits  # noqa: E402  (bench/upc.py, shared with the generator)
+
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TIMEOUT_S = 10  # a run longer than this is stopped and counted as a miss (dmtxread needs it)
 SHEET_TIMEOUT_S = 60  # the same for a sheet of up to 40 symbols on up to 2400 × 2400 pixels
@@ -53,17 +56,7 @@ REALWORLD_FORMATS = {"code_128": "CODE_128", "code_39": "CODE_39", "code_39_vin"
 
 def upce_to_upca(upce):
     """UPC-E (8 digits: number system, six digits, check) to its 12-digit UPC-A."""
-    ns, d, check = upce[0], upce[1:7], upce[7]
-    last = d[5]
-    if last in "012":
-        body = d[0:2] + last + "0000" + d[2:5]
-    elif last == "3":
-        body = d[0:3] + "00000" + d[3:5]
-    elif last == "4":
-        body = d[0:4] + "00000" + d[4]
-    else:
-        body = d[0:5] + "0000" + last
-    return ns + body + check
+    return upce_to_upca_digits(upce[:7]) + upce[7]
 
 
 def gtin(fmt, text):

@@ -27,6 +27,9 @@ import tempfile
 import numpy as np
 from PIL import Image, ImageFilter
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from upc import upce_to_upca_digits  # noqa: E402  (bench/upc.py, shared with the scorer)
+
 CANVAS = (1024, 768)
 SUPERSAMPLE = 2  # pictures are drawn at twice the size and box-filtered down, as a lens would
 HIRES_MODULE = 4  # pixels per module of the flat symbol before it is warped into the picture
@@ -64,21 +67,6 @@ def ean_check(digits):
     """GS1 mod-10 check digit of the digits before it."""
     total = sum(int(d) * (3 if i % 2 == 0 else 1) for i, d in enumerate(reversed(digits)))
     return str((10 - total % 10) % 10)
-
-
-def upce_to_upca(upce7):
-    """Expands number system + six UPC-E digits to the eleven UPC-A digits before the check."""
-    ns, d = upce7[0], upce7[1:]
-    last = d[5]
-    if last in "012":
-        body = d[0:2] + last + "0000" + d[2:5]
-    elif last == "3":
-        body = d[0:3] + "00000" + d[3:5]
-    elif last == "4":
-        body = d[0:4] + "00000" + d[4]
-    else:
-        body = d[0:5] + "0000" + last
-    return ns + body
 
 
 def random_text(rng, chars, low, high):
@@ -133,7 +121,7 @@ def make_symbols(rng, per_format):
         d = digits(rng, 11)
         symbols.append(("UPC_A", d + ean_check(d), lambda out, d=d: zint(34, d, out)))
         d = "0" + digits(rng, 6)
-        check = ean_check(upce_to_upca(d))
+        check = ean_check(upce_to_upca_digits(d))
         symbols.append(("UPC_E", d + check, lambda out, d=d: zint(37, d, out)))
     for addon in (2, 5):
         for _ in range(max(per_format - 1, 1)):

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/micro/FreshDecode.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/BitMatrix.h"
 #include "engine/Datamatrix/DataMatrixReader.h"
@@ -92,22 +93,7 @@ void BM_DataMatrixReader_decode(benchmark::State& state) {
   auto source =
       std::make_shared<tavoli::TRGBLuminanceSource>(gray, side, side, tavoli::TBitmapFormat::Gray8);
   tavoli::Datamatrix::TDataMatrixReader reader;
-  {
-    tavoli::THybridBinarizer binarizer(source);
-    tavoli::TBinaryBitmap bitmap(&binarizer);
-    const auto check = reader.decode(bitmap);
-    if (!check || check->text() != kText) {
-      state.SkipWithError("the picture does not read as the expected text");
-      return;
-    }
-  }
-  for (auto _ : state) {
-    // A fresh bitmap each time, so the black matrix is built as in a real scan.
-    tavoli::THybridBinarizer binarizer(source);
-    tavoli::TBinaryBitmap bitmap(&binarizer);
-    auto result = reader.decode(bitmap);
-    benchmark::DoNotOptimize(result);
-  }
+  tavoli::bench::timeFreshDecodes(state, reader, source, kText);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(gray.size()));
 }

@@ -92,46 +92,6 @@ void decodeRowBench(benchmark::State& state, Reader& reader, TBitArray row,
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_TCode128Reader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TCode128Reader reader;
-  decodeRowBench(state, reader, symbolRow("D3 96 72 2C 71 6C 29 BD A7 96 3A C"), "1234567890");
-}
-
-void BM_TCode39Reader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TCode39Reader reader(false, false);
-  decodeRowBench(state, reader, symbolRow("96 D6 A5 AD 2D B4 A9 6D"), "ABC");
-}
-
-void BM_TCode93Reader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TCode93Reader reader;
-  decodeRowBench(state, reader, symbolRow("AF 69 B2 5A CD 34 2A 85 76 91 57 A"), "TEST93");
-}
-
-void BM_TITFReader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TITFReader reader;
-  decodeRowBench(state, reader, symbolRow("AE 8A E3 BA 28 E8 E2 BA"), "123456");
-}
-
-void BM_TEAN13Reader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TEAN13Reader reader;
-  decodeRowBench(state, reader, symbolRow("A3 59 9B 7A 8D CA A8 44 91 D3 97 2A"), "5012345678900");
-}
-
-void BM_TEAN8Reader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TEAN8Reader reader;
-  decodeRowBench(state, reader, symbolRow("A2 D7 BD 6E A9 DC A2 5C A"), "96385074");
-}
-
-void BM_TUPCAReader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TUPCAReader reader;
-  decodeRowBench(state, reader, symbolRow("A3 4C 93 7A 8D 8A A8 44 91 D3 94 EA"), "012345678905");
-}
-
-void BM_TUPCEReader_decodeRow(benchmark::State& state) {
-  tavoli::OneD::TUPCEReader reader;
-  decodeRowBench(state, reader, symbolRow("AC C9 BD 3A E5 7A A"), "01234565");
-}
-
 // The five-digit add-on after the main symbol.
 void BM_TEAN13Reader_decodeRowWithAddOn(benchmark::State& state) {
   tavoli::OneD::TEAN13Reader reader;
@@ -140,52 +100,32 @@ void BM_TEAN13Reader_decodeRowWithAddOn(benchmark::State& state) {
                  "5012345678900");
 }
 
-// Rows without a symbol, the common case of a scan.
-void BM_TCode128Reader_decodeRowNoSymbol(benchmark::State& state) {
-  tavoli::OneD::TCode128Reader reader;
-  decodeRowBench(state, reader, noiseRow(), "");
-}
-
-void BM_TCode39Reader_decodeRowNoSymbol(benchmark::State& state) {
-  tavoli::OneD::TCode39Reader reader(false, false);
-  decodeRowBench(state, reader, noiseRow(), "");
-}
-
-void BM_TEAN13Reader_decodeRowNoSymbol(benchmark::State& state) {
-  tavoli::OneD::TEAN13Reader reader;
-  decodeRowBench(state, reader, noiseRow(), "");
-}
-
-void BM_TITFReader_decodeRowNoSymbol(benchmark::State& state) {
-  tavoli::OneD::TITFReader reader;
-  decodeRowBench(state, reader, noiseRow(), "");
-}
-
-// Each reader with the symbol of its decodeRow benchmark above.
+// Each reader with a typical symbol of its format, for the row and the picture benchmarks.
 struct PictureCase {
   const char* name;
   std::function<std::unique_ptr<tavoli::OneD::TOneDReader>()> make;
   std::string_view hex;
   std::string_view text;
+  bool timedOnNoise;  // also timed on a row of noise (the formats a scan tries first)
 };
 
 const std::array<PictureCase, 8> kPictureCases{{
     {"Code128", [] { return std::make_unique<tavoli::OneD::TCode128Reader>(); },
-     "D3 96 72 2C 71 6C 29 BD A7 96 3A C", "1234567890"},
+     "D3 96 72 2C 71 6C 29 BD A7 96 3A C", "1234567890", true},
     {"Code39", [] { return std::make_unique<tavoli::OneD::TCode39Reader>(false, false); },
-     "96 D6 A5 AD 2D B4 A9 6D", "ABC"},
+     "96 D6 A5 AD 2D B4 A9 6D", "ABC", true},
     {"Code93", [] { return std::make_unique<tavoli::OneD::TCode93Reader>(); },
-     "AF 69 B2 5A CD 34 2A 85 76 91 57 A", "TEST93"},
+     "AF 69 B2 5A CD 34 2A 85 76 91 57 A", "TEST93", false},
     {"ITF", [] { return std::make_unique<tavoli::OneD::TITFReader>(); }, "AE 8A E3 BA 28 E8 E2 BA",
-     "123456"},
+     "123456", true},
     {"EAN13", [] { return std::make_unique<tavoli::OneD::TEAN13Reader>(); },
-     "A3 59 9B 7A 8D CA A8 44 91 D3 97 2A", "5012345678900"},
+     "A3 59 9B 7A 8D CA A8 44 91 D3 97 2A", "5012345678900", true},
     {"EAN8", [] { return std::make_unique<tavoli::OneD::TEAN8Reader>(); },
-     "A2 D7 BD 6E A9 DC A2 5C A", "96385074"},
+     "A2 D7 BD 6E A9 DC A2 5C A", "96385074", false},
     {"UPCA", [] { return std::make_unique<tavoli::OneD::TUPCAReader>(); },
-     "A3 4C 93 7A 8D 8A A8 44 91 D3 94 EA", "012345678905"},
+     "A3 4C 93 7A 8D 8A A8 44 91 D3 94 EA", "012345678905", false},
     {"UPCE", [] { return std::make_unique<tavoli::OneD::TUPCEReader>(); }, "AC C9 BD 3A E5 7A A",
-     "01234565"},
+     "01234565", false},
 }};
 
 constexpr int kPictureWidth = 1600;
@@ -294,6 +234,25 @@ void BM_TOneDSymbolReader_readAll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// One row benchmark per reader, BM_T<name>Reader_decodeRow, and on a row of noise (no symbol, the
+// common case of a scan) BM_T<name>Reader_decodeRowNoSymbol for the readers marked so.
+const bool kRowBenchmarksRegistered = [] {
+  for (const PictureCase& c : kPictureCases) {
+    const std::string name = "BM_T" + std::string(c.name) + "Reader_decodeRow";
+    benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& state) {
+      const auto reader = c.make();
+      decodeRowBench(state, *reader, symbolRow(c.hex), c.text);
+    });
+    if (c.timedOnNoise) {
+      benchmark::RegisterBenchmark((name + "NoSymbol").c_str(), [&c](benchmark::State& state) {
+        const auto reader = c.make();
+        decodeRowBench(state, *reader, noiseRow(), "");
+      });
+    }
+  }
+  return true;
+}();
+
 void pictureArgs(benchmark::internal::Benchmark* b) {
   for (int i = 0; i < static_cast<int>(kPictureCases.size()); ++i) {
     b->Args({i, 1})->Args({i, 0});
@@ -305,16 +264,4 @@ void pictureArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_TOneDReader_decode)->Apply(pictureArgs);
 BENCHMARK(BM_TOneDSymbolReader_readAll)->Apply(pictureArgs);
-BENCHMARK(BM_TCode128Reader_decodeRow);
-BENCHMARK(BM_TCode39Reader_decodeRow);
-BENCHMARK(BM_TCode93Reader_decodeRow);
-BENCHMARK(BM_TITFReader_decodeRow);
-BENCHMARK(BM_TEAN13Reader_decodeRow);
-BENCHMARK(BM_TEAN8Reader_decodeRow);
-BENCHMARK(BM_TUPCAReader_decodeRow);
-BENCHMARK(BM_TUPCEReader_decodeRow);
 BENCHMARK(BM_TEAN13Reader_decodeRowWithAddOn);
-BENCHMARK(BM_TCode128Reader_decodeRowNoSymbol);
-BENCHMARK(BM_TCode39Reader_decodeRowNoSymbol);
-BENCHMARK(BM_TEAN13Reader_decodeRowNoSymbol);
-BENCHMARK(BM_TITFReader_decodeRowNoSymbol);

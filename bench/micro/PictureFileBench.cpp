@@ -5,49 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "tavoli/ReadBarcodes.h"
+#include "tests/support/PgmFile.h"
 
 namespace tavoli {
 namespace {
 
-struct GreyPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// A P5 file with maxval 255 and no comments, as overhead.py writes it; an empty picture for
-// anything else.
-GreyPicture readPgm(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  GreyPicture picture;
-  in >> magic >> picture.width >> picture.height >> maxValue;
-  in.get();
-  if (!in || magic != "P5" || maxValue != 255 || picture.width <= 0 || picture.height <= 0 ||
-      picture.width > 32767 || picture.height > 32767) {
-    return {};
-  }
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) *
-                        static_cast<std::size_t>(picture.height));
-  in.read(reinterpret_cast<char*>(picture.pixels.data()),
-          static_cast<std::streamsize>(picture.pixels.size()));
-  if (!in) {
-    return {};
-  }
-  return picture;
-}
-
 void readPgmFile(benchmark::State& state, const std::string& path) {
-  const GreyPicture picture = readPgm(path.c_str());
+  // A P5 file with maxval 255 and no comments, as overhead.py writes it.
+  const test::GreyPicture picture = test::readGreyPgm(path).value_or(test::GreyPicture{});
   if (picture.pixels.empty()) {
     state.SkipWithError(("not a binary 8-bit PGM: " + path).c_str());
     return;

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/micro/FreshDecode.h"
 #include "engine/BinaryBitmap.h"
 #include "engine/Common/BitMatrix.h"
 #include "engine/HybridBinarizer.h"
@@ -136,22 +137,7 @@ void BM_QRCodeReader_decode(benchmark::State& state) {
   const auto source = std::make_shared<tavoli::TRGBLuminanceSource>(gray, width, height,
                                                                     tavoli::TBitmapFormat::Gray8);
   tavoli::QrCode::TQRCodeReader reader;
-  {
-    tavoli::THybridBinarizer binarizer(source);
-    tavoli::TBinaryBitmap bitmap(&binarizer);
-    const auto result = reader.decode(bitmap);
-    if (!result || result->text() != kText) {
-      state.SkipWithError("the picture does not decode to the expected text");
-      return;
-    }
-  }
-  for (auto _ : state) {
-    // A fresh bitmap each time, so the black matrix is built as in a real scan.
-    tavoli::THybridBinarizer binarizer(source);
-    tavoli::TBinaryBitmap bitmap(&binarizer);
-    auto result = reader.decode(bitmap);
-    benchmark::DoNotOptimize(result);
-  }
+  tavoli::bench::timeFreshDecodes(state, reader, source, kText);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
 }
 

@@ -24,50 +24,31 @@ namespace tavoli {
 namespace {
 
 // Symbols from an independent encoder, one character a module: "#" dark.
-// zint 2.11.1: `zint -b 20 --scale=0.5 --notext -d "Tavoli-128/2026"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kCode128{
+// The linear ones, one row of the bars each, from zint 2.11.1:
+// `zint -b B --scale=0.5 --notext -d TEXT` with the B and TEXT above each row.
+constexpr std::array<std::string_view, 8> kLinearRows{
+    // -b 20 -d "Tavoli-128/2026"
     "##.#..#....##.###...#.#..#.##....####.#..#..#...####.#.##..#.#....#....##.#..#..##.###..#..###"
     "..##.##..###..#.###.#..##..#.###..##..#.###.####.##..#..###.###..#..##.##..#....#.##...###.#.#"
     "#",
-};
-
-// zint 2.11.1: `zint -b 8 --scale=0.5 --notext -d "TAVOLI-39"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kCode39{
+    // -b 8 -d "TAVOLI-39"
     "#..#.##.##.#.#.#.##.##..#.##.#.#..#.##.#..##.#.#.##.##.#.##.#..#.#.##.#.#..##.#.##.#..##.#.#.."
     "#.#.##.##.##.##..#.#.#.#.##..#.##.#.#..#.##.##.#",
-};
-
-// zint 2.11.1: `zint -b 25 --scale=0.5 --notext -d "TAVOLI-93"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kCode93{
+    // -b 25 -d "TAVOLI-93"
     "#.#.####.##.#..##.##.#.#...##..##.#.#..#.##..#.#.##...#.##...#.#..#.###.#....#.#.#.#....#.#.#."
     "##...#..###.#.#.#.####.#",
-};
-
-// zint 2.11.1: `zint -b 3 --scale=0.5 --notext -d "0123456789"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kItf{
+    // -b 3 -d "0123456789"
     "#.#.#...#.###.###.#...#...###...#.#.###.#...#.###...#.###.#.###.###.#...#...###.#...#.###...#."
     "###.#",
-};
-
-// zint 2.11.1: `zint -b 13 --scale=0.5 --notext -d "590123412345"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kEan13{
+    // -b 13 -d "590123412345"
     "#.#...#.##.#..###.##..##..#..##.####.#..###.#.#.#.##..##.##.##..#....#.#.###..#..###.#...#..#."
     "#",
-};
-
-// zint 2.11.1: `zint -b 13 --scale=0.5 --notext -d "9638507"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kEan8{
+    // -b 13 -d "9638507"
     "#.#...#.##.#.####.####.#.##.###.#.#.#..###.###..#.#...#..#.###..#.#",
-};
-
-// zint 2.11.1: `zint -b 34 --scale=0.5 --notext -d "03600029145"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kUpcA{
+    // -b 34 -d "03600029145"
     "#.#...##.#.####.#.#.####...##.#...##.#...##.#.#.#.##.##..###.#..##..##.#.###..#..###.##.##..#."
     "#",
-};
-
-// zint 2.11.1: `zint -b 37 --scale=0.5 --notext -d "0425261"`, one row of the bars.
-constexpr std::array<std::string_view, 1> kUpcE{
+    // -b 37 -d "0425261"
     "#.#..###.#..#..##.###..#..##.##.#.####..##..#.#.#.#",
 };
 
@@ -101,6 +82,11 @@ constexpr std::array<std::string_view, 18> kDataMatrix{
     "###.##..#..#.####.", "##################",
 };
 
+// Row `index` of kLinearRows as the one row of a symbol.
+constexpr std::span<const std::string_view> linearRow(std::size_t index) {
+  return std::span<const std::string_view>(kLinearRows).subspan(index, 1);
+}
+
 struct SymbolCase {
   std::string_view name;
   TBarcodeFormat format;
@@ -111,14 +97,14 @@ struct SymbolCase {
 const std::array<SymbolCase, 10> kCases{{
     {"QR_CODE", TBarcodeFormat::QR_CODE, "https://tavoli.example/scan?id=42", kQrCode},
     {"DATA_MATRIX", TBarcodeFormat::DATA_MATRIX, "Tavoli Data Matrix 2026", kDataMatrix},
-    {"CODE_128", TBarcodeFormat::CODE_128, "Tavoli-128/2026", kCode128},
-    {"CODE_39", TBarcodeFormat::CODE_39, "TAVOLI-39", kCode39},
-    {"CODE_93", TBarcodeFormat::CODE_93, "TAVOLI-93", kCode93},
-    {"ITF", TBarcodeFormat::ITF, "0123456789", kItf},
-    {"EAN_13", TBarcodeFormat::EAN_13, "5901234123457", kEan13},
-    {"EAN_8", TBarcodeFormat::EAN_8, "96385074", kEan8},
-    {"UPC_A", TBarcodeFormat::UPC_A, "036000291452", kUpcA},
-    {"UPC_E", TBarcodeFormat::UPC_E, "04252614", kUpcE},
+    {"CODE_128", TBarcodeFormat::CODE_128, "Tavoli-128/2026", linearRow(0)},
+    {"CODE_39", TBarcodeFormat::CODE_39, "TAVOLI-39", linearRow(1)},
+    {"CODE_93", TBarcodeFormat::CODE_93, "TAVOLI-93", linearRow(2)},
+    {"ITF", TBarcodeFormat::ITF, "0123456789", linearRow(3)},
+    {"EAN_13", TBarcodeFormat::EAN_13, "5901234123457", linearRow(4)},
+    {"EAN_8", TBarcodeFormat::EAN_8, "96385074", linearRow(5)},
+    {"UPC_A", TBarcodeFormat::UPC_A, "036000291452", linearRow(6)},
+    {"UPC_E", TBarcodeFormat::UPC_E, "04252614", linearRow(7)},
 }};
 
 constexpr int kTypicalWidth = 1600;  // a phone photo scaled down for scanning, 2 megapixels
@@ -180,6 +166,14 @@ void drawSymbol(Platform::TBitmap& bitmap, const SymbolCase& symbol, int module)
       }
     }
   }
+}
+
+// A typical photo: the symbol on its label in the middle of a 2-megapixel scene, 3 pixels a
+// module for a linear symbol and 6 for a matrix.
+Platform::TBitmap typicalPicture(const SymbolCase& symbol) {
+  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
+  drawSymbol(picture, symbol, symbol.rows.size() == 1 ? 3 : 6);
+  return picture;
 }
 
 void BM_TScanManager_Scan_NoCode_12MP(benchmark::State& state) {
@@ -268,9 +262,7 @@ void BM_ReadPictureTwice_12MP(benchmark::State& state) {
 BENCHMARK(BM_ReadPictureTwice_12MP)->Unit(benchmark::kMillisecond);
 
 void scanTypical(benchmark::State& state, const SymbolCase& symbol) {
-  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
-  const int module = symbol.rows.size() == 1 ? 3 : 6;
-  drawSymbol(picture, symbol, module);
+  const Platform::TBitmap picture = typicalPicture(symbol);
   TScanManager manager(TBarcodeFormat::NONE, nullptr);
   const auto first = manager.Scan(picture);
   if (first == nullptr || first->format() != symbol.format || first->text() != symbol.expected) {
@@ -290,9 +282,7 @@ void scanTypical(benchmark::State& state, const SymbolCase& symbol) {
 }
 
 void readTypical(benchmark::State& state, const SymbolCase& symbol) {
-  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
-  const int module = symbol.rows.size() == 1 ? 3 : 6;
-  drawSymbol(picture, symbol, module);
+  const Platform::TBitmap picture = typicalPicture(symbol);
   const std::vector<Barcode> first = readBarcodes(viewOf(picture));
   if (first.size() != 1 || first.front().format != symbol.format ||
       first.front().text != symbol.expected) {
@@ -316,8 +306,7 @@ void readTypical(benchmark::State& state, const SymbolCase& symbol) {
 // The Data Matrix reader's share of a typical picture: the same scan asked for that format
 // alone, which reads the Data Matrix symbol and nothing in the others.
 void readTypicalDataMatrixOnly(benchmark::State& state, const SymbolCase& symbol) {
-  Platform::TBitmap picture = makeScene(kTypicalWidth, kTypicalHeight, 4711);
-  drawSymbol(picture, symbol, symbol.rows.size() == 1 ? 3 : 6);
+  const Platform::TBitmap picture = typicalPicture(symbol);
   ReaderOptions options;
   options.formats = {BarcodeFormat::DATA_MATRIX};
   const std::size_t expected = symbol.format == TBarcodeFormat::DATA_MATRIX ? 1 : 0;

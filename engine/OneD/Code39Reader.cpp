@@ -24,10 +24,7 @@ static_assert(kCheckAlphabet.size() == 43);
 
 // The character of `pattern`, or '\0' when no character has it.
 char patternToCharacter(int pattern) {
-  const auto it = std::find(kCharacterEncodings.begin(), kCharacterEncodings.end(), pattern);
-  return it == kCharacterEncodings.end()
-             ? '\0'
-             : kAlphabet[static_cast<std::size_t>(it - kCharacterEncodings.begin())];
+  return TOneDReader::characterOfPattern(pattern, kCharacterEncodings, kAlphabet);
 }
 
 }  // namespace
@@ -137,28 +134,17 @@ int TCode39Reader::narrowWidePattern(std::span<const int> counters) {
   return -1;
 }
 
-std::optional<std::array<int, 2>> TCode39Reader::findStartAsterisk(const Common::TBitArray& row) {
-  return findRunWindow(row, 0, false, FCounters, [](std::span<const int> counters, int, int) {
-    return narrowWidePattern(counters) == kAsteriskEncoding;
-  });
-}
-
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                       const TDecodeHints* hints) {
-  FCounters.fill(0);
-  FDecodeRowResult.clear();
-  const auto start = findStartAsterisk(row);
-  if (!start) {
-    return nullptr;
-  }
-  const auto stop = readThroughStop(row, FCounters, (*start)[1], narrowWidePattern,
-                                    patternToCharacter, '*', FDecodeRowResult);
-  if (!stop) {
+  const auto read = readAsteriskFramed(row, FCounters, narrowWidePattern, patternToCharacter,
+                                       kAsteriskEncoding, FDecodeRowResult);
+  if (!read) {
     return nullptr;
   }
   // Half the stop character's width of white after it, unless it ends at the row's edge.
-  const int whiteSpaceAfterEnd = stop->nextBar - stop->start - stop->width;
-  if (stop->nextBar != row.Size() && whiteSpaceAfterEnd * 2 < stop->width) {
+  const TStopCharacter& stop = read->stop;
+  const int whiteSpaceAfterEnd = stop.nextBar - stop.start - stop.width;
+  if (stop.nextBar != row.Size() && whiteSpaceAfterEnd * 2 < stop.width) {
     return nullptr;
   }
 
@@ -191,9 +177,8 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBi
     return nullptr;
   }
 
-  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_39,
-                   centreOf((*start)[0], (*start)[1]),
-                   centreOf(stop->start, stop->start + stop->width), rowNumber, hints);
+  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_39, read->left(),
+                   read->right(), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

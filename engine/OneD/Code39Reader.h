@@ -45,7 +45,6 @@ class TCode39Reader final : public TOneDReader {
   // The nine-bit wide/narrow encoding of the runs (bit 8 = first element), or -1 unless exactly
   // three elements are wide.
   [[nodiscard]] static int narrowWidePattern(std::span<const int> counters);
-  [[nodiscard]] std::optional<std::array<int, 2>> findStartAsterisk(const Common::TBitArray& row);
 
   bool FUsingCheckDigit;
   bool FExtendedMode;

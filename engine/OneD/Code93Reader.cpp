@@ -21,10 +21,7 @@ constexpr std::array<int, 48> kCharacterEncodings{
 constexpr int kAsteriskEncoding = kCharacterEncodings[47];
 
 char patternToCharacter(int pattern) {
-  const auto it = std::find(kCharacterEncodings.begin(), kCharacterEncodings.end(), pattern);
-  return it == kCharacterEncodings.end()
-             ? '\0'
-             : kAlphabet[static_cast<std::size_t>(it - kCharacterEncodings.begin())];
+  return TOneDReader::characterOfPattern(pattern, kCharacterEncodings, kAlphabet);
 }
 
 }  // namespace
@@ -59,12 +56,6 @@ int TCode93Reader::moduleRunPattern(std::span<const int> counters) {
   return pattern;
 }
 
-std::optional<std::array<int, 2>> TCode93Reader::findStartAsterisk(const Common::TBitArray& row) {
-  return findRunWindow(row, 0, false, FCounters, [](std::span<const int> counters, int, int) {
-    return moduleRunPattern(counters) == kAsteriskEncoding;
-  });
-}
-
 bool TCode93Reader::verifyCheckCharacter(std::string_view text, int position, int weightLimit) {
   int weight = 1;
   int total = 0;
@@ -80,16 +71,10 @@ bool TCode93Reader::verifyCheckCharacter(std::string_view text, int position, in
 
 std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                       const TDecodeHints* hints) {
-  FCounters.fill(0);
-  FDecodeRowResult.clear();
-  const auto start = findStartAsterisk(row);
-  if (!start) {
-    return nullptr;
-  }
-  const auto stop = readThroughStop(row, FCounters, (*start)[1], moduleRunPattern,
-                                    patternToCharacter, '*', FDecodeRowResult);
+  const auto read = readAsteriskFramed(row, FCounters, moduleRunPattern, patternToCharacter,
+                                       kAsteriskEncoding, FDecodeRowResult);
   // The stop character is followed by a one-module termination bar.
-  if (!stop || stop->nextBar == row.Size()) {
+  if (!read || read->stop.nextBar == row.Size()) {
     return nullptr;
   }
   if (FDecodeRowResult.size() < 2) {
@@ -107,9 +92,8 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, Common::TBi
     return nullptr;
   }
 
-  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_93,
-                   centreOf((*start)[0], (*start)[1]),
-                   centreOf(stop->start, stop->start + stop->width), rowNumber, hints);
+  return rowResult(std::move(resultString), {}, TBarcodeFormat::CODE_93, read->left(),
+                   read->right(), rowNumber, hints);
 }
 
 }  // namespace tavoli::OneD

@@ -35,7 +35,6 @@ class TCode93Reader final : public TOneDReader {
   // The nine-module encoding of six runs (bit 8 = first module, set = bar), or -1 when a run
   // rounds to fewer than one or more than four modules.
   [[nodiscard]] static int moduleRunPattern(std::span<const int> counters);
-  [[nodiscard]] std::optional<std::array<int, 2>> findStartAsterisk(const Common::TBitArray& row);
 
   std::array<int, 6> FCounters{};
   std::string FDecodeRowResult;

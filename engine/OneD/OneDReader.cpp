@@ -1,5 +1,6 @@
 #include "engine/OneD/OneDReader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -225,6 +226,12 @@ std::unique_ptr<TReadResult> TOneDReader::rowResult(std::string text,
   }
   return std::make_unique<TReadResult>(std::move(text), std::move(rawBytes), std::move(points),
                                        format);
+}
+
+char TOneDReader::characterOfPattern(int pattern, std::span<const int> encodings,
+                                     std::string_view alphabet) noexcept {
+  const auto it = std::find(encodings.begin(), encodings.end(), pattern);
+  return it == encodings.end() ? '\0' : alphabet[static_cast<std::size_t>(it - encodings.begin())];
 }
 
 bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::span<int> counters) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/BarcodeFormat.h"
@@ -113,6 +114,11 @@ class TOneDReader : public IReader {
   [[nodiscard]] static int patternVariance(std::span<const int> counters,
                                            std::span<const int> pattern, int maxIndividualVariance);
 
+  // The character of `pattern`: alphabet[i] for the pattern encodings[i], '\0' when no character
+  // has it. REQUIRES: alphabet.size() >= encodings.size().
+  [[nodiscard]] static char characterOfPattern(int pattern, std::span<const int> encodings,
+                                               std::string_view alphabet) noexcept;
+
   // Slides a window of counters.size() runs along the row, starting at the first pixel at or
   // after `rowOffset` of the window's first colour (light when `whiteFirst`), two runs (one bar
   // and one space) at a time, and returns [start, end) of the first window that
@@ -144,6 +150,28 @@ class TOneDReader : public IReader {
                                                                      int from, Classify classify,
                                                                      ToChar toChar, char stopChar,
                                                                      std::string& text);
+
+  // A symbol framed by '*' characters, as Code 39 and Code 93 are: the start character's
+  // [start, end) and the stop character.
+  struct TAsteriskFramedRead {
+    std::array<int, 2> start;
+    TStopCharacter stop;
+
+    // The points of the two ends, as rowResult takes them.
+    [[nodiscard]] float left() const noexcept { return centreOf(start[0], start[1]); }
+
+    [[nodiscard]] float right() const noexcept {
+      return centreOf(stop.start, stop.start + stop.width);
+    }
+  };
+
+  // Clears `text`, finds the first window of runs that `classify` turns into `asteriskPattern`
+  // and reads the characters after it through the next '*' (see readThroughStop). nullopt when
+  // there is no start character or a character cannot be read.
+  template <typename Classify, typename ToChar>
+  [[nodiscard]] static std::optional<TAsteriskFramedRead> readAsteriskFramed(
+      const Common::TBitArray& row, std::span<int> counters, Classify classify, ToChar toChar,
+      int asteriskPattern, std::string& text);
 
  protected:
   TOneDReader() = default;
@@ -228,6 +256,24 @@ std::optional<TOneDReader::TStopCharacter> TOneDReader::readThroughStop(
     }
     text.push_back(decodedChar);
   }
+}
+
+template <typename Classify, typename ToChar>
+std::optional<TOneDReader::TAsteriskFramedRead> TOneDReader::readAsteriskFramed(
+    const Common::TBitArray& row, std::span<int> counters, Classify classify, ToChar toChar,
+    int asteriskPattern, std::string& text) {
+  text.clear();
+  const auto start = findRunWindow(
+      row, 0, false, counters,
+      [&](std::span<const int> window, int, int) { return classify(window) == asteriskPattern; });
+  if (!start) {
+    return std::nullopt;
+  }
+  const auto stop = readThroughStop(row, counters, (*start)[1], classify, toChar, '*', text);
+  if (!stop) {
+    return std::nullopt;
+  }
+  return TAsteriskFramedRead{*start, *stop};
 }
 
 }  // namespace tavoli::OneD

@@ -98,30 +98,11 @@ std::vector<Barcode> readFile(const py::bytes& path, ReaderOptions options) {
   return readBarcodes(imageio::viewOf(bitmap), options);
 }
 
-cli::ScanOptions scanOptionsOf(const ReaderOptions& reader) {
-  cli::ScanOptions options;
-  options.formats = reader.formats;
-  options.tryHarder = reader.tryHarder;
-  options.pure = reader.pure;
-  options.invert = reader.tryInverted;
-  options.charset = reader.characterSet;
-  options.code39CheckDigit = reader.code39CheckDigit;
-  options.code39Extended = reader.code39Extended;
-  options.codabarCheckDigit = reader.codabarCheckDigit;
-  options.codabarStripStartStop = reader.codabarStripStartStop;
-  options.gs1 = reader.gs1;
-  options.allowedLengths = reader.itfLengths;
-  options.eanExtensions = reader.eanAddOnLengths;
-  options.maxSymbols = reader.maxSymbols;
-  options.maxPixels = reader.maxPixels;
-  return options;
-}
-
 // The lines tavoli-scan --json prints for `path`, from the same code, so that a batch run in
 // Python matches the command line key for key. Load and read errors become the "error" record.
 std::vector<std::string> scanFileJson(const py::bytes& path, const ReaderOptions& reader) {
   const auto file = path.cast<std::string>();
-  const cli::ScanOptions options = scanOptionsOf(reader);
+  const cli::ScanOptions options = cli::scanOptionsOf(reader);
   std::vector<std::string> lines;
   py::gil_scoped_release release;
   // A file named "-" is that file here, never standard input.

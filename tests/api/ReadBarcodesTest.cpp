@@ -2,16 +2,18 @@
 // nothing of the engine but <tavoli/ReadBarcodes.h>.
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <tavoli/ReadBarcodes.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/PgmFile.h"
 
 namespace {
 
@@ -21,31 +23,16 @@ using tavoli::ImageView;
 using tavoli::PixelFormat;
 using tavoli::ReaderOptions;
 
-struct GreyPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// A binary PGM as written by Pillow: "P5 W H 255" and one whitespace byte before the pixels.
-GreyPicture loadPgm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  GreyPicture picture;
-  in >> magic >> picture.width >> picture.height >> maxValue;
-  in.get();
-  picture.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (magic != "P5" || maxValue != 255 ||
-      picture.pixels.size() != static_cast<std::size_t>(picture.width * picture.height)) {
-    throw std::runtime_error("not a plain 8-bit PGM: " + path);
-  }
-  return picture;
-}
+using tavoli::test::GreyPicture;
 
 // A QR Code (4-pixel modules, version 2, drawn at 36..136) beside a Code 128.
 GreyPicture labelPicture() {
-  return loadPgm(std::string(TAVOLI_FIXTURES_DIR) + "/api/qr-and-code128.pgm");
+  const std::string path = std::string(TAVOLI_FIXTURES_DIR) + "/api/qr-and-code128.pgm";
+  std::optional<GreyPicture> picture = tavoli::test::readGreyPgm(path);
+  if (!picture) {
+    throw std::runtime_error("not a plain 8-bit PGM: " + path);
+  }
+  return std::move(*picture);
 }
 
 std::vector<std::string> texts(const std::vector<Barcode>& barcodes) {

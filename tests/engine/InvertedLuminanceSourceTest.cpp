@@ -10,16 +10,14 @@
 #include "engine/Exceptions.h"
 #include "engine/RGBLuminanceSource.h"
 #include "tests/support/ExpectThrow.h"
+#include "tests/support/LuminanceBytes.h"
 
 namespace tavoli {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes matrixOf(const TLuminanceSource& source) {
-  const auto matrix = source.Matrix();
-  return {matrix.begin(), matrix.end()};
-}
+using test::matrixOf;
 
 TLuminanceSourcePtr graySource(const Bytes& values, int width, int height) {
   return std::make_shared<TRGBLuminanceSource>(values, width, height, TBitmapFormat::Gray8);

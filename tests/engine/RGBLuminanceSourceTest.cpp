@@ -14,16 +14,14 @@
 #include "engine/Exceptions.h"
 #include "engine/Platform/Bitmap.h"
 #include "tests/support/ExpectThrow.h"
+#include "tests/support/LuminanceBytes.h"
 
 namespace tavoli {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes matrixOf(const TLuminanceSource& source) {
-  const auto matrix = source.Matrix();
-  return {matrix.begin(), matrix.end()};
-}
+using test::matrixOf;
 
 constexpr std::string_view kUndetermined =
     "The bitmap format could not be determined. Please specify the correct value.";

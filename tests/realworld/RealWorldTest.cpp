@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ScanManager.h"
-#include "imageio/ImageLoader.h"
-#include "tests/support/ManifestText.h"
+#include "tests/support/PeerReadSet.h"
 
 namespace tavoli {
 namespace {
@@ -27,25 +25,14 @@ TEST(RealWorld, DataMatrixPhotosReadAsDmtxreadDoes) {
   if (!std::filesystem::is_directory(folder)) {
     GTEST_SKIP() << notFound(folder);
   }
-  const std::vector<test::ExpectedText> rows = test::readExpectedTexts(folder / "expected.tsv");
-  ASSERT_FALSE(rows.empty()) << "missing or empty " << (folder / "expected.tsv");
-  int read = 0;
-  for (const auto& [file, text] : rows) {
-    SCOPED_TRACE(file);
-    TScanManager manager(TBarcodeFormat::NONE, nullptr);
-    const auto result = manager.Scan(imageio::loadImageFile(folder / file));
-    if (text.empty()) {
-      // dmtxread finds nothing; of these only the picture without a symbol is asserted.
-      if (file == "test_image08.png") {
-        EXPECT_EQ(result, nullptr);
-      }
-      continue;
-    }
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
-    EXPECT_EQ(result->text(), text);
-    ++read;
-  }
+  const int read = test::readPeerSet(folder, TBarcodeFormat::DATA_MATRIX,
+                                     [](const std::string& file, const TReadResult* result) {
+                                       // dmtxread finds nothing; of these only the picture
+                                       // without a symbol is asserted.
+                                       if (file == "test_image08.png") {
+                                         EXPECT_EQ(result, nullptr);
+                                       }
+                                     });
   EXPECT_GT(read, 0) << "expected.tsv lists no symbol";
 }
 

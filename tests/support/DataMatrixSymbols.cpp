@@ -1,6 +1,7 @@
 #include "tests/support/DataMatrixSymbols.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -34,16 +35,16 @@ class TPlacement {
     int col = 0;
     do {
       if (row == nrow_ && col == 0) {
-        corner1(chr++);
+        corner(0, chr++);
       }
       if (row == nrow_ - 2 && col == 0 && ncol_ % 4 != 0) {
-        corner2(chr++);
+        corner(1, chr++);
       }
       if (row == nrow_ - 2 && col == 0 && ncol_ % 8 == 4) {
-        corner3(chr++);
+        corner(2, chr++);
       }
       if (row == nrow_ + 4 && col == 2 && ncol_ % 8 == 0) {
-        corner4(chr++);
+        corner(3, chr++);
       }
       do {
         if (row < nrow_ && col >= 0 && at(row, col) == 0) {
@@ -97,48 +98,26 @@ class TPlacement {
     module(row, col, chr, 8);
   }
 
-  void corner1(int chr) {
-    module(nrow_ - 1, 0, chr, 1);
-    module(nrow_ - 1, 1, chr, 2);
-    module(nrow_ - 1, 2, chr, 3);
-    module(0, ncol_ - 2, chr, 4);
-    module(0, ncol_ - 1, chr, 5);
-    module(1, ncol_ - 1, chr, 6);
-    module(2, ncol_ - 1, chr, 7);
-    module(3, ncol_ - 1, chr, 8);
-  }
+  // The four corner shapes in the order run() meets them, eight modules each from the most
+  // significant bit; a negative row or column counts back from the far edge.
+  struct TCell {
+    int row;
+    int col;
+  };
 
-  void corner2(int chr) {
-    module(nrow_ - 3, 0, chr, 1);
-    module(nrow_ - 2, 0, chr, 2);
-    module(nrow_ - 1, 0, chr, 3);
-    module(0, ncol_ - 4, chr, 4);
-    module(0, ncol_ - 3, chr, 5);
-    module(0, ncol_ - 2, chr, 6);
-    module(0, ncol_ - 1, chr, 7);
-    module(1, ncol_ - 1, chr, 8);
-  }
+  static constexpr std::array<std::array<TCell, 8>, 4> kCorners{{
+      {{{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}},
+      {{{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}}},
+      {{{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}},
+      {{{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}}},
+  }};
 
-  void corner3(int chr) {
-    module(nrow_ - 3, 0, chr, 1);
-    module(nrow_ - 2, 0, chr, 2);
-    module(nrow_ - 1, 0, chr, 3);
-    module(0, ncol_ - 2, chr, 4);
-    module(0, ncol_ - 1, chr, 5);
-    module(1, ncol_ - 1, chr, 6);
-    module(2, ncol_ - 1, chr, 7);
-    module(3, ncol_ - 1, chr, 8);
-  }
-
-  void corner4(int chr) {
-    module(nrow_ - 1, 0, chr, 1);
-    module(nrow_ - 1, ncol_ - 1, chr, 2);
-    module(0, ncol_ - 3, chr, 3);
-    module(0, ncol_ - 2, chr, 4);
-    module(0, ncol_ - 1, chr, 5);
-    module(1, ncol_ - 3, chr, 6);
-    module(1, ncol_ - 2, chr, 7);
-    module(1, ncol_ - 1, chr, 8);
+  void corner(std::size_t which, int chr) {
+    int bit = 1;
+    for (const TCell& cell : kCorners[which]) {
+      module(cell.row < 0 ? nrow_ + cell.row : cell.row, cell.col < 0 ? ncol_ + cell.col : cell.col,
+             chr, bit++);
+    }
   }
 
   int nrow_;
@@ -301,87 +280,6 @@ Common::TBitMatrix buildDataMatrixForText(int rows, int columns, std::string_vie
   const std::vector<std::uint8_t> data =
       dmPadded(dmAsciiCodewords(text), dmDataCapacity(rows, columns));
   return buildDataMatrixModules(rows, columns, data);
-}
-
-Common::TBitMatrix renderDataMatrix(const Common::TBitMatrix& modules, int scale, int quietZone) {
-  Common::TBitMatrix picture((modules.width() + 2 * quietZone) * scale,
-                             (modules.height() + 2 * quietZone) * scale);
-  for (int y = 0; y < modules.height(); ++y) {
-    for (int x = 0; x < modules.width(); ++x) {
-      if (modules.getBit(x, y)) {
-        picture.setRegion((x + quietZone) * scale, (y + quietZone) * scale, scale, scale);
-      }
-    }
-  }
-  return picture;
-}
-
-Common::TBitMatrix renderDataMatrixRotated(const Common::TBitMatrix& modules, float scale,
-                                           float degrees, int canvasWidth, int canvasHeight) {
-  Common::TBitMatrix picture(canvasWidth, canvasHeight);
-  const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double centreX = canvasWidth / 2.0;
-  const double centreY = canvasHeight / 2.0;
-  const double halfWidth = modules.width() / 2.0;
-  const double halfHeight = modules.height() / 2.0;
-  for (int py = 0; py < canvasHeight; ++py) {
-    for (int px = 0; px < canvasWidth; ++px) {
-      const double dx = px + 0.5 - centreX;
-      const double dy = py + 0.5 - centreY;
-      const double mx = (c * dx + s * dy) / static_cast<double>(scale) + halfWidth;
-      const double my = (-s * dx + c * dy) / static_cast<double>(scale) + halfHeight;
-      if (mx >= 0 && my >= 0 && mx < modules.width() && my < modules.height() &&
-          modules.getBit(static_cast<int>(mx), static_cast<int>(my))) {
-        picture.setBit(px, py, true);
-      }
-    }
-  }
-  return picture;
-}
-
-Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
-                             float scale, float degrees, float centreX, float centreY,
-                             int quietZone) {
-  const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double halfWidth = modules.width() / 2.0;
-  const double halfHeight = modules.height() / 2.0;
-  const double step = static_cast<double>(scale);
-  // Module coordinates to picture coordinates and back.
-  const auto toPicture = [&](double mx, double my) {
-    const double a = (mx - halfWidth) * step;
-    const double b = (my - halfHeight) * step;
-    return Point{static_cast<float>(static_cast<double>(centreX) + c * a - s * b),
-                 static_cast<float>(static_cast<double>(centreY) + s * a + c * b)};
-  };
-  const double reach = (std::hypot(halfWidth, halfHeight) + quietZone + 1) * step;
-  const int left = std::max(0, static_cast<int>(static_cast<double>(centreX) - reach));
-  const int right =
-      std::min(canvas.width() - 1, static_cast<int>(static_cast<double>(centreX) + reach));
-  const int top = std::max(0, static_cast<int>(static_cast<double>(centreY) - reach));
-  const int bottom =
-      std::min(canvas.height() - 1, static_cast<int>(static_cast<double>(centreY) + reach));
-  for (int py = top; py <= bottom; ++py) {
-    for (int px = left; px <= right; ++px) {
-      const double dx = px + 0.5 - static_cast<double>(centreX);
-      const double dy = py + 0.5 - static_cast<double>(centreY);
-      const double mx = (c * dx + s * dy) / step + halfWidth;
-      const double my = (-s * dx + c * dy) / step + halfHeight;
-      if (mx < -quietZone || my < -quietZone || mx >= modules.width() + quietZone ||
-          my >= modules.height() + quietZone) {
-        continue;
-      }
-      const bool dark = mx >= 0 && my >= 0 && mx < modules.width() && my < modules.height() &&
-                        modules.getBit(static_cast<int>(mx), static_cast<int>(my));
-      canvas.setBit(px, py, dark);
-    }
-  }
-  const auto w = static_cast<double>(modules.width());
-  const auto h = static_cast<double>(modules.height());
-  return {toPicture(0.0, 0.0), toPicture(w, 0.0), toPicture(w, h), toPicture(0.0, h)};
 }
 
 }  // namespace tavoli::test

@@ -9,6 +9,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "tavoli/Barcode.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::test {
 
@@ -48,22 +49,14 @@ namespace tavoli::test {
 [[nodiscard]] Common::TBitMatrix buildDataMatrixForText(int rows, int columns,
                                                         std::string_view text);
 
-// A picture of the grid: each module `scale` pixels square, `quietZone` light modules around.
-[[nodiscard]] Common::TBitMatrix renderDataMatrix(const Common::TBitMatrix& modules, int scale,
-                                                  int quietZone);
-
-// A picture of the grid turned by `degrees` about its centre at `scale` pixels per module, on
-// a canvasWidth × canvasHeight light picture, each pixel taking the module under its centre.
-[[nodiscard]] Common::TBitMatrix renderDataMatrixRotated(const Common::TBitMatrix& modules,
-                                                         float scale, float degrees,
-                                                         int canvasWidth, int canvasHeight);
-
 // Draws the grid onto `canvas` turned by `degrees` (clockwise on screen) about (centreX, centreY)
 // at `scale` pixels per module, inside a light quiet zone `quietZone` modules wide that covers
 // whatever the canvas held there; each pixel takes the module under its centre. Returns the
 // symbol's outer corners clockwise from its own top-left (the top end of the solid edge).
-Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
-                             float scale, float degrees, float centreX, float centreY,
-                             int quietZone);
+inline Quadrilateral drawDataMatrix(Common::TBitMatrix& canvas, const Common::TBitMatrix& modules,
+                                    float scale, float degrees, float centreX, float centreY,
+                                    int quietZone) {
+  return drawTurned(canvas, modules, scale, degrees, centreX, centreY, quietZone);
+}
 
 }  // namespace tavoli::test

@@ -10,6 +10,7 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "tavoli/Barcode.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::test {
 
@@ -56,21 +57,14 @@ class TQrBitStream {
 // The grid transposed: the symbol as seen in a mirror.
 [[nodiscard]] Common::TBitMatrix transposed(const Common::TBitMatrix& modules);
 
-// A picture of the grid: each module `scale` pixels square, `quietZone` light modules around.
-[[nodiscard]] Common::TBitMatrix renderModules(const Common::TBitMatrix& modules, int scale,
-                                               int quietZone);
-
-// A picture of the grid turned by `degrees` about its centre, `scale` pixels per module,
-// sampled at each pixel centre (nearest module), inside a canvas of side `canvas`.
-[[nodiscard]] Common::TBitMatrix renderRotated(const Common::TBitMatrix& modules, float scale,
-                                               float degrees, int canvas);
-
 // Draws the grid into `picture` (dark modules only, so light pixels already there stay),
 // `scale` pixels per module, turned clockwise by `degrees` about its centre, which is put at
 // (centreX, centreY); pixels are sampled at their centres. Returns the grid's corners (0, 0),
 // (side, 0), (side, side), (0, side) in picture pixels.
-Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
-                          float scale, float degrees, float centreX, float centreY);
+inline Quadrilateral drawModules(Common::TBitMatrix& picture, const Common::TBitMatrix& modules,
+                                 float scale, float degrees, float centreX, float centreY) {
+  return drawTurned(picture, modules, scale, degrees, centreX, centreY, -1);
+}
 
 // Greyscale bytes of a picture, dark pixels 0 and light ones 255 (the other way round when
 // `inverted`), row after row.

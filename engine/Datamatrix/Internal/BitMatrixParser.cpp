@@ -15,6 +15,33 @@ struct TModule {
   int column;
 };
 
+// The four corner shapes the diagonal sweep cannot cover. A negative row or column counts back
+// from the far edge of the mapping matrix (-1 is the last row or column).
+constexpr std::array<std::array<TModule, 8>, 4> kCornerShapes{{
+    {{{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}},
+    {{{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}}},
+    {{{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}}},
+    {{{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}},
+}};
+
+// The corner shape whose reading starts where the sweep stands, as an index into kCornerShapes;
+// which corners a size has depends on its number of rows and columns.
+std::optional<std::size_t> cornerStartingAt(int row, int column, int numRows, int numColumns) {
+  if (row == numRows && column == 0) {
+    return 0;
+  }
+  if (row == numRows - 2 && column == 0 && (numColumns & 3) != 0) {
+    return 1;
+  }
+  if (row == numRows + 4 && column == 2 && (numColumns & 7) == 0) {
+    return 2;
+  }
+  if (row == numRows - 2 && column == 0 && (numColumns & 7) == 4) {
+    return 3;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TBitMatrixParser::TBitMatrixParser(const Common::TBitMatrix& BitMatrix) {
@@ -84,34 +111,17 @@ std::optional<std::vector<std::uint8_t>> TBitMatrixParser::readCodewords() {
   int column = 0;
   const int numRows = mappingBitMatrix->height();
   const int numColumns = mappingBitMatrix->width();
-  bool corner1Read = false;
-  bool corner2Read = false;
-  bool corner3Read = false;
-  bool corner4Read = false;
+  std::array<bool, kCornerShapes.size()> cornerRead{};
 
   // ISO/IEC 16022 Annex F: codewords are placed along diagonals sweeping up-right and
   // down-left, with four special shapes for the corners that the sweep cannot cover.
   while (row < numRows || column < numColumns) {
-    if (row == numRows && column == 0 && !corner1Read) {
-      store(cornerCodeword1(numRows, numColumns));
+    const std::optional<std::size_t> corner = cornerStartingAt(row, column, numRows, numColumns);
+    if (corner && !cornerRead[*corner]) {
+      store(cornerCodeword(*corner, numRows, numColumns));
+      cornerRead[*corner] = true;
       row -= 2;
       column += 2;
-      corner1Read = true;
-    } else if (row == numRows - 2 && column == 0 && (numColumns & 3) != 0 && !corner2Read) {
-      store(cornerCodeword2(numRows, numColumns));
-      row -= 2;
-      column += 2;
-      corner2Read = true;
-    } else if (row == numRows + 4 && column == 2 && (numColumns & 7) == 0 && !corner3Read) {
-      store(cornerCodeword3(numRows, numColumns));
-      row -= 2;
-      column += 2;
-      corner3Read = true;
-    } else if (row == numRows - 2 && column == 0 && (numColumns & 7) == 4 && !corner4Read) {
-      store(cornerCodeword4(numRows, numColumns));
-      row -= 2;
-      column += 2;
-      corner4Read = true;
     } else {
       while (row >= 0 && column < numColumns) {
         if (row < numRows && column >= 0 && !readMappingMatrix->getBit(column, row)) {
@@ -189,51 +199,13 @@ std::uint8_t TBitMatrixParser::shapeCodeword(int row, int column, int numRows, i
   return readShape(modules, [&](int r, int c) { return moduleBit(r, c, numRows, numColumns); });
 }
 
-std::uint8_t TBitMatrixParser::cornerCodeword1(int numRows, int numColumns) {
-  const std::array<TModule, 8> modules{{{numRows - 1, 0},
-                                        {numRows - 1, 1},
-                                        {numRows - 1, 2},
-                                        {0, numColumns - 2},
-                                        {0, numColumns - 1},
-                                        {1, numColumns - 1},
-                                        {2, numColumns - 1},
-                                        {3, numColumns - 1}}};
-  return readShape(modules, [&](int r, int c) { return moduleBit(r, c, numRows, numColumns); });
-}
-
-std::uint8_t TBitMatrixParser::cornerCodeword2(int numRows, int numColumns) {
-  const std::array<TModule, 8> modules{{{numRows - 3, 0},
-                                        {numRows - 2, 0},
-                                        {numRows - 1, 0},
-                                        {0, numColumns - 4},
-                                        {0, numColumns - 3},
-                                        {0, numColumns - 2},
-                                        {0, numColumns - 1},
-                                        {1, numColumns - 1}}};
-  return readShape(modules, [&](int r, int c) { return moduleBit(r, c, numRows, numColumns); });
-}
-
-std::uint8_t TBitMatrixParser::cornerCodeword3(int numRows, int numColumns) {
-  const std::array<TModule, 8> modules{{{numRows - 1, 0},
-                                        {numRows - 1, numColumns - 1},
-                                        {0, numColumns - 3},
-                                        {0, numColumns - 2},
-                                        {0, numColumns - 1},
-                                        {1, numColumns - 3},
-                                        {1, numColumns - 2},
-                                        {1, numColumns - 1}}};
-  return readShape(modules, [&](int r, int c) { return moduleBit(r, c, numRows, numColumns); });
-}
-
-std::uint8_t TBitMatrixParser::cornerCodeword4(int numRows, int numColumns) {
-  const std::array<TModule, 8> modules{{{numRows - 3, 0},
-                                        {numRows - 2, 0},
-                                        {numRows - 1, 0},
-                                        {0, numColumns - 2},
-                                        {0, numColumns - 1},
-                                        {1, numColumns - 1},
-                                        {2, numColumns - 1},
-                                        {3, numColumns - 1}}};
+std::uint8_t TBitMatrixParser::cornerCodeword(std::size_t corner, int numRows, int numColumns) {
+  std::array<TModule, 8> modules{};
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    const TModule& module = kCornerShapes[corner][i];
+    modules[i] = {module.row < 0 ? numRows + module.row : module.row,
+                  module.column < 0 ? numColumns + module.column : module.column};
+  }
   return readShape(modules, [&](int r, int c) { return moduleBit(r, c, numRows, numColumns); });
 }
 

@@ -2,6 +2,7 @@
 // ISO/IEC 16022.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,10 +35,8 @@ class TBitMatrixParser final {
  private:
   [[nodiscard]] bool moduleBit(int row, int column, int numRows, int numColumns);
   [[nodiscard]] std::uint8_t shapeCodeword(int row, int column, int numRows, int numColumns);
-  [[nodiscard]] std::uint8_t cornerCodeword1(int numRows, int numColumns);
-  [[nodiscard]] std::uint8_t cornerCodeword2(int numRows, int numColumns);
-  [[nodiscard]] std::uint8_t cornerCodeword3(int numRows, int numColumns);
-  [[nodiscard]] std::uint8_t cornerCodeword4(int numRows, int numColumns);
+  // Reads the corner shape with index `corner` (0 … 3) in the placement order.
+  [[nodiscard]] std::uint8_t cornerCodeword(std::size_t corner, int numRows, int numColumns);
 
   const TVersion* Fversion = nullptr;
   std::optional<Common::TBitMatrix> mappingBitMatrix;

@@ -1,6 +1,7 @@
 #include "engine/Datamatrix/Internal/DecodedBitStreamParser.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,9 +68,85 @@ struct TState {
   return bits.readBits(8);
 }
 
+// ISO/IEC 16022 §5.2.3: the scheme an ASCII latch codeword switches to (129, the pad, ends the
+// data), or nothing for any other codeword.
+[[nodiscard]] std::optional<TMode> asciiLatch(std::uint32_t codeword) {
+  switch (codeword) {
+    case 129:
+      return TMode::PAD_ENCODE;
+    case 230:
+      return TMode::C40_ENCODE;
+    case 231:
+      return TMode::BASE256_ENCODE;
+    case 238:
+      return TMode::ANSIX12_ENCODE;
+    case 239:
+      return TMode::TEXT_ENCODE;
+    case 240:
+      return TMode::EDIFACT_ENCODE;
+    default:
+      return std::nullopt;
+  }
+}
+
+// ISO/IEC 16022 §5.2.3: an ASCII codeword above 129 that is neither a latch nor a single
+// character, read at byte `position` of the data: a digit pair or a function codeword. False on
+// invalid data. One short case per value, which reads best as the standard's table does.
+[[nodiscard]] bool applyAsciiCodeword(TState& state, std::uint32_t codeword, int position,
+                                      bool& upperShift) {
+  TBitSource& bits = state.bits;
+  if (codeword >= 130 && codeword <= 229) {
+    // A pair of digits 00 … 99.
+    const std::uint32_t value = codeword - 130;
+    appendCodePoint(state.result, U'0' + value / 10);
+    appendCodePoint(state.result, U'0' + value % 10);
+    return true;
+  }
+  switch (codeword) {
+    case 232:
+      // FNC1: first, it marks GS1 data; anywhere else it separates two fields.
+      if (position == state.firstDataCodeword) {
+        state.gs1 = true;
+      } else {
+        appendCodePoint(state.result, kGroupSeparator);
+      }
+      return true;
+    case 233:
+      // Structured append: the header's three codewords (place in the sequence, file
+      // identification) are no text.
+      if (position == 0) {
+        if (bits.available() < 24) {
+          return false;
+        }
+        bits.readBits(24);
+        state.firstDataCodeword = 4;
+      }
+      return true;
+    case 234:  // reader programming
+      return true;
+    case 235:
+      upperShift = true;
+      return true;
+    case 236:
+    case 237:
+      // Macro 05 / 06 (ISO/IEC 15434 headers): the header now, its trailer at the very end.
+      state.result += codeword == 236 ? "[)>\x1E"
+                                        "05\x1D"
+                                      : "[)>\x1E"
+                                        "06\x1D";
+      state.resultTrailer.insert(0, "\x1E\x04");
+      return true;
+    case 254:
+      // The unlatch is tolerated only as the very last codeword.
+      return bits.available() == 0;
+    default:
+      // 241 (ECI), 242–253 and 255.
+      return false;
+  }
+}
+
 // ISO/IEC 16022 §5.2.3: ASCII encodation, one codeword at a time. Returns false on invalid
-// data; otherwise `mode` is the scheme to continue with. Long only for its switch, one short case
-// per codeword value, which reads best as the standard's table does.
+// data; otherwise `mode` is the scheme to continue with.
 [[nodiscard]] bool appendAsciiRun(TState& state, TMode& mode) {
   mode = TMode::ASCII_ENCODE;
   bool upperShift = false;
@@ -84,74 +161,12 @@ struct TState {
       appendCodePoint(state.result, upperShift ? oneByte + 127 : oneByte - 1);
       return true;
     }
-    switch (oneByte) {
-      case 129:
-        mode = TMode::PAD_ENCODE;
-        return true;
-      case 230:
-        mode = TMode::C40_ENCODE;
-        return true;
-      case 231:
-        mode = TMode::BASE256_ENCODE;
-        return true;
-      case 232:
-        // FNC1: first, it marks GS1 data; anywhere else it separates two fields.
-        if (position == state.firstDataCodeword) {
-          state.gs1 = true;
-        } else {
-          appendCodePoint(state.result, kGroupSeparator);
-        }
-        break;
-      case 233:
-        // Structured append: the header's three codewords (place in the sequence, file
-        // identification) are no text.
-        if (position == 0) {
-          if (bits.available() < 24) {
-            return false;
-          }
-          bits.readBits(24);
-          state.firstDataCodeword = 4;
-        }
-        break;
-      case 234:  // reader programming
-        break;
-      case 235:
-        upperShift = true;
-        break;
-      case 236:
-      case 237:
-        // Macro 05 / 06 (ISO/IEC 15434 headers): the header now, its trailer at the very end.
-        state.result += oneByte == 236 ? "[)>\x1E"
-                                         "05\x1D"
-                                       : "[)>\x1E"
-                                         "06\x1D";
-        state.resultTrailer.insert(0, "\x1E\x04");
-        break;
-      case 238:
-        mode = TMode::ANSIX12_ENCODE;
-        return true;
-      case 239:
-        mode = TMode::TEXT_ENCODE;
-        return true;
-      case 240:
-        mode = TMode::EDIFACT_ENCODE;
-        return true;
-      case 254:
-        // The unlatch is tolerated only as the very last codeword.
-        if (bits.available() != 0) {
-          return false;
-        }
-        break;
-      default:
-        if (oneByte >= 130 && oneByte <= 229) {
-          // A pair of digits 00 … 99.
-          const std::uint32_t value = oneByte - 130;
-          appendCodePoint(state.result, U'0' + value / 10);
-          appendCodePoint(state.result, U'0' + value % 10);
-          break;
-        }
-        // 241 (ECI), 242–253 and 255.
-        return false;
+    if (const std::optional<TMode> latch = asciiLatch(oneByte)) {
+      mode = *latch;
+      return true;
+    }
+    if (!applyAsciiCodeword(state, oneByte, position, upperShift)) {
+      return false;
     }
   }
   return true;

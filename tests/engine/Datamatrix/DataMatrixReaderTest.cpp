@@ -19,10 +19,10 @@
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultMetaData.h"
 #include "engine/ResultPointImplementation.h"
-#include "engine/ScanManager.h"
-#include "imageio/ImageLoader.h"
+#include "tests/support/BinaryPicture.h"
 #include "tests/support/DataMatrixSymbols.h"
-#include "tests/support/ManifestText.h"
+#include "tests/support/ModuleRendering.h"
+#include "tests/support/PeerReadSet.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::Datamatrix {
@@ -31,13 +31,8 @@ namespace {
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
                                          const TDecodeHints* hints = nullptr) {
-  const std::vector<std::uint8_t> gray = test::toGray(picture);
-  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
-                                                      TBitmapFormat::Gray8);
-  THybridBinarizer binarizer(source);
-  TBinaryBitmap bitmap(&binarizer);
   TDataMatrixReader reader;
-  return reader.decode(bitmap, hints);
+  return reader.decode(*test::binaryPicture(picture), hints);
 }
 
 TEST(TDataMatrixReader, ReadsSquareAndRectangularSymbolsWithTheirCorners) {
@@ -53,7 +48,7 @@ TEST(TDataMatrixReader, ReadsSquareAndRectangularSymbolsWithTheirCorners) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
     const std::string text = std::to_string(c.rows * 1000 + c.columns);
     constexpr int kQuiet = 3;
-    const auto result = readPicture(test::renderDataMatrix(
+    const auto result = readPicture(test::renderModules(
         test::buildDataMatrixForText(c.rows, c.columns, text), c.scale, kQuiet));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), text);
@@ -83,8 +78,7 @@ TEST(TDataMatrixReader, ReadsSymbolsTurnedByAnyAngle) {
   for (const float degrees :
        {10.0f, 37.0f, 45.0f, 90.0f, 130.0f, 135.0f, 180.0f, 225.0f, 250.0f, 290.0f, 315.0f}) {
     SCOPED_TRACE(degrees);
-    const auto result =
-        readPicture(test::renderDataMatrixRotated(modules, 6.0f, degrees, 220, 220));
+    const auto result = readPicture(test::renderRotated(modules, 6.0f, degrees, 220, 220));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "Turned about");
   }
@@ -98,7 +92,7 @@ TEST(TDataMatrixReader, ReadsASymbolAwayFromTheCentreOfABusyPicture) {
   picture.setRegion(0, 178, 480, 3);
   picture.setRegion(238, 0, 3, 360);
   const Common::TBitMatrix symbol =
-      test::renderDataMatrix(test::buildDataMatrixForText(18, 18, "in the corner"), 4, 2);
+      test::renderModules(test::buildDataMatrixForText(18, 18, "in the corner"), 4, 2);
   const int left = 360;
   const int top = 230;
   for (int y = 0; y < symbol.height(); ++y) {
@@ -144,8 +138,8 @@ TEST(TDataMatrixReader, ReadsATiltedLabelWithANarrowMarginInADarkScene) {
         withMargin.setBit(x + c.margin, y + c.margin, symbol.getBit(x, y));
       }
     }
-    const Common::TBitMatrix ink = test::renderDataMatrixRotated(withMargin, 5.0f, 25.0f, 360, 280);
-    const Common::TBitMatrix paper = test::renderDataMatrixRotated(label, 5.0f, 25.0f, 360, 280);
+    const Common::TBitMatrix ink = test::renderRotated(withMargin, 5.0f, 25.0f, 360, 280);
+    const Common::TBitMatrix paper = test::renderRotated(label, 5.0f, 25.0f, 360, 280);
     Common::TBitMatrix picture(360, 280);
     for (int y = 0; y < 280; ++y) {
       for (int x = 0; x < 360; ++x) {
@@ -169,7 +163,7 @@ TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
   };
   const std::vector<std::uint8_t> data{66, 231, randomize(2, 3), randomize(0xE9, 4),
                                        randomize(0x41, 5)};
-  const auto result = readPicture(test::renderDataMatrix(
+  const auto result = readPicture(test::renderModules(
       test::buildDataMatrixModules(14, 14, test::dmPadded(data, test::dmDataCapacity(14, 14))), 4,
       3));
   ASSERT_NE(result, nullptr);
@@ -188,7 +182,7 @@ TEST(TDataMatrixReader, Base256DataBecomesByteSegmentMetadata) {
 TEST(TDataMatrixReader, PureSymbolPathSamplesModuleCentresAndCarriesNoPoints) {
   const Common::TBitMatrix modules = test::buildDataMatrixForText(10, 10, "123456");
   // 4 pixels a module, so the 10 × 10 symbol spans 40 × 40 pixels and is sampled at offset 2.
-  Common::TBitMatrix picture = test::renderDataMatrix(modules, 4, 2);
+  Common::TBitMatrix picture = test::renderModules(modules, 4, 2);
   const auto grid = TDataMatrixReader::samplePureGrid(picture);
   ASSERT_TRUE(grid.has_value());
   EXPECT_EQ(*grid, modules);
@@ -197,8 +191,7 @@ TEST(TDataMatrixReader, PureSymbolPathSamplesModuleCentresAndCarriesNoPoints) {
   hints.put(TDecodeHintType::PURE_BARCODE);
   for (const auto& [rows, columns] : {std::pair{10, 10}, std::pair{16, 36}}) {
     const auto result = readPicture(
-        test::renderDataMatrix(test::buildDataMatrixForText(rows, columns, "123456"), 3, 2),
-        &hints);
+        test::renderModules(test::buildDataMatrixForText(rows, columns, "123456"), 3, 2), &hints);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "123456");
     EXPECT_TRUE(result->resultPoints().empty());
@@ -294,23 +287,11 @@ TEST(TDataMatrixReader, ReadsPhotographedSymbolsAsDmtxreadDoes) {
   // reads nothing); the whole set is one of the opt-in real-world tests.
   const std::filesystem::path folder =
       std::filesystem::path(TAVOLI_FIXTURES_DIR) / "realworld" / "datamatrix";
-  const std::vector<test::ExpectedText> rows = test::readExpectedTexts(folder / "expected.tsv");
-  ASSERT_FALSE(rows.empty()) << "missing or empty " << (folder / "expected.tsv");
-  int read = 0;
-  for (const auto& [file, text] : rows) {
-    SCOPED_TRACE(file);
-    TScanManager manager(TBarcodeFormat::NONE, nullptr);
-    const auto result = manager.Scan(imageio::loadImageFile(folder / file));
-    if (text.empty()) {
-      // The picture dmtxread reads nothing from holds no symbol.
-      EXPECT_EQ(result, nullptr);
-      continue;
-    }
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
-    EXPECT_EQ(result->text(), text);
-    ++read;
-  }
+  const int read = test::readPeerSet(folder, TBarcodeFormat::DATA_MATRIX,
+                                     [](const std::string&, const TReadResult* result) {
+                                       // What dmtxread reads nothing from holds no symbol.
+                                       EXPECT_EQ(result, nullptr);
+                                     });
   EXPECT_EQ(read, 7);
 }
 

@@ -16,7 +16,9 @@
 #include "engine/HybridBinarizer.h"
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultMetaData.h"
+#include "tests/support/BinaryPicture.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::Datamatrix {
@@ -26,13 +28,8 @@ namespace {
 std::vector<Scan::TFoundSymbol> readAll(const Common::TBitMatrix& picture,
                                         const Scan::TReadAreas& done = {}, std::size_t limit = 0,
                                         const TDecodeHints* hints = nullptr) {
-  const std::vector<std::uint8_t> gray = test::toGray(picture);
-  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
-                                                      TBitmapFormat::Gray8);
-  THybridBinarizer binarizer(source);
-  TBinaryBitmap bitmap(&binarizer);
   TDataMatrixSymbolReader reader;
-  return reader.readAll(bitmap, hints, done, limit);
+  return reader.readAll(*test::binaryPicture(picture), hints, done, limit);
 }
 
 struct Placed {
@@ -254,19 +251,14 @@ TEST(TDataMatrixSymbolReader, GivesWhatTheSingleReaderGives) {
   };
   const std::vector<std::uint8_t> data{66, 231, randomize(2, 3), randomize(0xE9, 4),
                                        randomize(0x41, 5)};
-  const Common::TBitMatrix picture = test::renderDataMatrix(
+  const Common::TBitMatrix picture = test::renderModules(
       test::buildDataMatrixModules(14, 14, test::dmPadded(data, test::dmDataCapacity(14, 14))), 4,
       3);
   const std::vector<Scan::TFoundSymbol> found = readAll(picture);
   ASSERT_EQ(found.size(), 1u);
 
-  const std::vector<std::uint8_t> gray = test::toGray(picture);
-  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
-                                                      TBitmapFormat::Gray8);
-  THybridBinarizer binarizer(source);
-  TBinaryBitmap bitmap(&binarizer);
   TDataMatrixReader single;
-  const auto expected = single.decode(bitmap);
+  const auto expected = single.decode(*test::binaryPicture(picture));
   ASSERT_NE(expected, nullptr);
   const TReadResult& result = *found[0].result;
   EXPECT_EQ(result.text(), expected->text());
@@ -288,7 +280,7 @@ TEST(TDataMatrixSymbolReader, PureBarcodeReadsTheOneSymbol) {
   TDecodeHints pure;
   pure.put(TDecodeHintType::PURE_BARCODE);
   const Common::TBitMatrix picture =
-      test::renderDataMatrix(test::buildDataMatrixForText(12, 26, "pure"), 3, 2);
+      test::renderModules(test::buildDataMatrixForText(12, 26, "pure"), 3, 2);
   const std::vector<Placed> placed{
       {"pure", {Point{6, 6}, Point{84, 6}, Point{84, 42}, Point{6, 42}}}};
   expectReadsAll(readAll(picture, {}, 0, &pure), placed, 0.5f);

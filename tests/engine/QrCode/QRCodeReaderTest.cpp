@@ -22,6 +22,8 @@
 #include "engine/ResultMetaData.h"
 #include "engine/ScanManager.h"
 #include "imageio/ImageLoader.h"
+#include "tests/support/BinaryPicture.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode {
@@ -32,13 +34,8 @@ using Internal::TErrorCorrectionLevel;
 // Reads a picture through the real greyscale and binarizer pipeline.
 std::unique_ptr<TReadResult> readPicture(const Common::TBitMatrix& picture,
                                          const TDecodeHints* hints = nullptr) {
-  const std::vector<std::uint8_t> gray = test::toGray(picture);
-  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
-                                                      TBitmapFormat::Gray8);
-  THybridBinarizer binarizer(source);
-  TBinaryBitmap bitmap(&binarizer);
   TQRCodeReader reader;
-  return reader.decode(bitmap, hints);
+  return reader.decode(*test::binaryPicture(picture), hints);
 }
 
 std::string metadataText(const TReadResult& result, TResultMetadataType key) {

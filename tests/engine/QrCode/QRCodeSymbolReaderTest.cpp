@@ -18,6 +18,8 @@
 #include "engine/RGBLuminanceSource.h"
 #include "engine/ResultMetaData.h"
 #include "engine/Scan/ReadAreas.h"
+#include "tests/support/BinaryPicture.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode {
@@ -81,13 +83,8 @@ std::vector<Scan::TFoundSymbol> readAll(const Common::TBitMatrix& picture,
                                         const TDecodeHints* hints = nullptr,
                                         const Scan::TReadAreas& done = {}, std::size_t limit = 0,
                                         bool lightOnDark = false) {
-  const std::vector<std::uint8_t> gray = test::toGray(picture, lightOnDark);
-  auto source = std::make_shared<TRGBLuminanceSource>(gray, picture.width(), picture.height(),
-                                                      TBitmapFormat::Gray8);
-  THybridBinarizer binarizer(source);
-  TBinaryBitmap bitmap(&binarizer);
   TQRCodeSymbolReader reader;
-  return reader.readAll(bitmap, hints, done, limit);
+  return reader.readAll(*test::binaryPicture(picture, lightOnDark), hints, done, limit);
 }
 
 float distance(const Point& a, const Point& b) {

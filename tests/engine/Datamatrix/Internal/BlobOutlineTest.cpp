@@ -7,6 +7,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::Datamatrix::Internal {
 namespace {
@@ -15,7 +16,7 @@ TEST(BlobQuadrilateral, CornersOfTheBlobInTheMiddleWhateverItsTurn) {
   // A 20-module symbol at 4 pixels turned by 30 degrees in the middle of the window, and a
   // larger dark shape along the window's edge.
   const Common::TBitMatrix modules = test::buildDataMatrixForText(20, 20, "blob");
-  Common::TBitMatrix picture = test::renderDataMatrixRotated(modules, 4.0f, 30.0f, 240, 240);
+  Common::TBitMatrix picture = test::renderRotated(modules, 4.0f, 30.0f, 240, 240);
   picture.setRegion(0, 0, 240, 30);
   const auto quad = blobQuadrilateral(picture, 0, 0, 239, 239, 3);
   ASSERT_TRUE(quad.has_value());

@@ -8,6 +8,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::Datamatrix::Internal {
 namespace {
@@ -33,7 +34,7 @@ TEST(FindSymbolCandidates, FindsAModuleGridAmongBarsAndRules) {
   canvas.setRegion(0, 200, 400, 2);
   canvas.setRegion(150, 0, 2, 300);
   const Common::TBitMatrix symbol =
-      test::renderDataMatrix(test::buildDataMatrixForText(20, 20, "off the centre"), 4, 0);
+      test::renderModules(test::buildDataMatrixForText(20, 20, "off the centre"), 4, 0);
   paste(canvas, symbol, 30, 100);  // 80 × 80 pixels, centre (70, 140)
 
   const std::vector<TSymbolCandidate> candidates = findSymbolCandidates(canvas, 8);
@@ -49,11 +50,9 @@ TEST(FindSymbolCandidates, FindsAModuleGridAmongBarsAndRules) {
 
 TEST(FindSymbolCandidates, LargestPatchFirstAndNoMoreThanAsked) {
   Common::TBitMatrix canvas(400, 200);
-  paste(canvas, test::renderDataMatrix(test::buildDataMatrixForText(12, 12, "small"), 4, 0), 20,
-        60);
-  paste(canvas,
-        test::renderDataMatrix(test::buildDataMatrixForText(24, 24, "the larger one"), 5, 0), 220,
-        30);
+  paste(canvas, test::renderModules(test::buildDataMatrixForText(12, 12, "small"), 4, 0), 20, 60);
+  paste(canvas, test::renderModules(test::buildDataMatrixForText(24, 24, "the larger one"), 5, 0),
+        220, 30);
 
   const std::vector<TSymbolCandidate> both = findSymbolCandidates(canvas, 8);
   ASSERT_EQ(both.size(), 2u);
@@ -70,7 +69,7 @@ TEST(FindSymbolCandidates, CutsARowOfJoinedSymbolsIntoOnePiecePerSymbol) {
   Common::TBitMatrix canvas(300, 100);
   for (int i = 0; i < 5; ++i) {
     paste(canvas,
-          test::renderDataMatrix(test::buildDataMatrixForText(12, 12, std::to_string(i)), 3, 0),
+          test::renderModules(test::buildDataMatrixForText(12, 12, std::to_string(i)), 3, 0),
           20 + 39 * i, 30);
   }
   EXPECT_TRUE(findSymbolCandidates(canvas, 8).empty());
@@ -105,7 +104,7 @@ TEST(FindSymbolCandidates, NothingInPlainOrTinyPictures) {
 // symbol without a change one way, so only the coarse cells of a large picture see it whole.
 TEST(FindSymbolCandidates, OffersTheWholeSymbolOfLargeModulesInALargePicture) {
   const Common::TBitMatrix symbol =
-      test::renderDataMatrix(test::buildDataMatrixForText(16, 16, "case-112"), 15, 0);
+      test::renderModules(test::buildDataMatrixForText(16, 16, "case-112"), 15, 0);
   const auto covering = [](const std::vector<TSymbolCandidate>& candidates) {
     return std::any_of(candidates.begin(), candidates.end(), [](const TSymbolCandidate& c) {
       return std::abs(c.x - 1120) <= 32 && std::abs(c.y - 1120) <= 32 && c.size >= 200;

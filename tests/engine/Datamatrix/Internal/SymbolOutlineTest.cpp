@@ -7,6 +7,7 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "tests/support/DataMatrixSymbols.h"
+#include "tests/support/ModuleRendering.h"
 
 namespace tavoli::Datamatrix::Internal {
 namespace {
@@ -25,8 +26,7 @@ TEST(OutlinedGrids, FitsTheEdgesAndReadsTheSizeFromRoughCorners) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " at " +
                  std::to_string(c.degrees));
     const Common::TBitMatrix modules = test::buildDataMatrixForText(c.rows, c.columns, "outline");
-    const Common::TBitMatrix picture =
-        test::renderDataMatrixRotated(modules, c.scale, c.degrees, 320, 320);
+    const Common::TBitMatrix picture = test::renderRotated(modules, c.scale, c.degrees, 320, 320);
     // Where module coordinates (x, y) land in the picture (the renderer's own geometry).
     const double radians = static_cast<double>(c.degrees) * 3.14159265358979323846 / 180.0;
     const auto at = [&](double x, double y) {
@@ -62,7 +62,7 @@ TEST(OutlinedGrids, FromInsideKeepsClearOfDarkLinesANarrowQuietZoneAway) {
   // A 16-module symbol at 6 pixels, upright in the middle: the timing edges (top and right) have
   // a dark rule half a module beyond them, as a label's edge next to a narrow quiet zone.
   const Common::TBitMatrix modules = test::buildDataMatrixForText(16, 16, "inside");
-  Common::TBitMatrix picture = test::renderDataMatrixRotated(modules, 6.0f, 0.0f, 320, 320);
+  Common::TBitMatrix picture = test::renderRotated(modules, 6.0f, 0.0f, 320, 320);
   picture.setRegion(211, 60, 3, 200);
   picture.setRegion(60, 106, 200, 3);
   // The rough corners of a solid L: on the symbol's own, in order around it.
@@ -79,7 +79,7 @@ TEST(OutlinedGrids, FromInsideKeepsClearOfDarkLinesANarrowQuietZoneAway) {
 TEST(OutlinedGrids, ModulesSquashedTwoToOneByASlant) {
   // Seen at a strong slant, a square symbol's modules are twice as tall as they are wide.
   const Common::TBitMatrix modules = test::buildDataMatrixForText(14, 14, "slant");
-  const Common::TBitMatrix upright = test::renderDataMatrixRotated(modules, 8.0f, 0.0f, 320, 320);
+  const Common::TBitMatrix upright = test::renderRotated(modules, 8.0f, 0.0f, 320, 320);
   Common::TBitMatrix picture(160, 320);
   for (int y = 0; y < 320; ++y) {
     for (int x = 0; x < 160; ++x) {

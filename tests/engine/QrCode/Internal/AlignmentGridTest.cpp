@@ -14,6 +14,7 @@
 #include "engine/DecoderResult.h"
 #include "engine/QrCode/Internal/Decoder.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode::Internal {

@@ -11,6 +11,7 @@
 #include "engine/Common/PerspectiveTransform.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/ResultPointImplementation.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode::Internal {

@@ -9,6 +9,7 @@
 #include "engine/DecodeHints.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/ResultPoint.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode::Internal {

@@ -10,6 +10,7 @@
 #include "engine/Common/BitMatrix.h"
 #include "engine/Common/PerspectiveTransform.h"
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode::Internal {

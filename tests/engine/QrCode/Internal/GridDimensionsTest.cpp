@@ -9,6 +9,7 @@
 #include "engine/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "engine/QrCode/Internal/FormatProbe.h"
 #include "engine/ResultPointImplementation.h"
+#include "tests/support/ModuleRendering.h"
 #include "tests/support/QrSymbols.h"
 
 namespace tavoli::QrCode::Internal {
