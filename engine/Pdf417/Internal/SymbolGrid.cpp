@@ -52,7 +52,8 @@ int rowOfRead(const TRowRead& read, int columns) {
   return -1;
 }
 
-std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
+std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth,
+                                       const TRowRead* firstRead) {
   TVotes<30> rowsDiv3;
   TVotes<3> rowsMod3;
   TVotes<9> ecLevel;
@@ -154,6 +155,9 @@ std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
   };
   grid.corners = {picture(first->startX, *first), picture(first->endX, *first),
                   picture(last->endX, *last), picture(last->startX, *last)};
+  for (const TRowRead* read : group.reads) {
+    grid.reads.push_back(static_cast<std::size_t>(read - firstRead));
+  }
   return grid;
 }
 
@@ -198,7 +202,7 @@ std::vector<TSymbolGrid> assembleSymbols(const std::vector<TRowRead>& reads, int
     if (group.reads.size() < 2) {
       continue;
     }
-    if (std::optional<TSymbolGrid> grid = gridOfGroup(group, pictureWidth)) {
+    if (std::optional<TSymbolGrid> grid = gridOfGroup(group, pictureWidth, reads.data())) {
       grids.push_back(std::move(*grid));
     }
   }
