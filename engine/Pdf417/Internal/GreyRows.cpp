@@ -89,12 +89,12 @@ void sampleLine(const TLuminanceSource& luminances, const TLine& line, int first
     const float y = static_cast<float>(line.y) + line.slope * static_cast<float>(x);
     const int px = line.mirrored ? width - 1 - x : x;
     const float below = std::floor(y);
-    const float part = y - below;
+    const float fraction = y - below;
     const int y0 = std::clamp(static_cast<int>(below), 0, height - 1);
     const int y1 = std::min(y0 + 1, height - 1);
     const float v0 = matrix[at(y0) * at(width) + at(px)];
     const float v1 = matrix[at(y1) * at(width) + at(px)];
-    buffers.line[at(x - first)] = static_cast<std::uint8_t>(std::lround(v0 + (v1 - v0) * part));
+    buffers.line[at(x - first)] = static_cast<std::uint8_t>(std::lround(v0 + (v1 - v0) * fraction));
   }
 }
 
@@ -187,7 +187,7 @@ TRowRead readGreyRow(const TDarkLine& line, float startX, float moduleWidth, con
     slot.cluster = 3 * cluster;
     slot.left = match.start;
     // The module width from the start pattern to this codeword: a longer base than the start
-    // pattern alone, and perspective widens the modules along the row.
+    // pattern alone, and a label seen at a slant widens the modules along the row.
     const float codewords = static_cast<float>(read.slots.size() + 1);
     m = std::clamp((match.start - start.x) / (static_cast<float>(kCodewordModules) * codewords),
                    0.95F * start.moduleWidth, 1.05F * start.moduleWidth);
@@ -239,11 +239,11 @@ void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> re
     }
     const TRowRead& below = *buffers.guides[std::min(next, buffers.guides.size() - 1)];
     const TRowRead& above = *buffers.guides[next == 0 ? 0 : next - 1];
-    const float part = below.y == above.y ? 0.0F
-                                          : static_cast<float>(y - above.y) /
-                                                static_cast<float>(below.y - above.y);
-    const float startX = above.startX + (below.startX - above.startX) * part;
-    const float m = above.moduleWidth + (below.moduleWidth - above.moduleWidth) * part;
+    const float fraction = below.y == above.y ? 0.0F
+                                              : static_cast<float>(y - above.y) /
+                                                    static_cast<float>(below.y - above.y);
+    const float startX = above.startX + (below.startX - above.startX) * fraction;
+    const float m = above.moduleWidth + (below.moduleWidth - above.moduleWidth) * fraction;
     const TLine where{y, top.slope, top.mirrored, startX - 4.0F * m,
                       startX + kLongestRowModules * m};
     const std::optional<TDarkLine> line = darkLine(luminances, where, buffers);
