@@ -1,5 +1,6 @@
 #include "engine/Pdf417/PDF417Reader.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,18 +26,71 @@ std::unique_ptr<TReadResult> TPDF417Reader::decode(TBinaryBitmap& image,
   if (matrix == nullptr) {
     return nullptr;
   }
-  std::vector<TLocatedSymbol> symbols = readSymbols(*matrix, hints, 1, {});
+  std::vector<TLocatedSymbol> symbols =
+      readSymbols(*matrix, TReadRequest{&image.LuminanceSource(), hints, 1, nullptr, nullptr});
   return symbols.empty() ? nullptr : makeResult(symbols.front());
 }
 
+namespace {
+
+// Whether (x, y) lies in the box around a symbol's corners.
+bool inside(const TPDF417Reader::TLocatedSymbol& symbol, float x, float y) {
+  float left = symbol.corners[0][0];
+  float right = left;
+  float top = symbol.corners[0][1];
+  float bottom = top;
+  for (const auto& corner : symbol.corners) {
+    left = std::min(left, corner[0]);
+    right = std::max(right, corner[0]);
+    top = std::min(top, corner[1]);
+    bottom = std::max(bottom, corner[1]);
+  }
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+}  // namespace
+
+bool TPDF417Reader::decodeSymbols(const std::vector<Internal::TRowRead>& reads, int width,
+                                  const TReadRequest& request, std::vector<TLocatedSymbol>& found,
+                                  std::vector<std::vector<Internal::TRowRead>>* undecoded) const {
+  for (const Internal::TSymbolGrid& grid : Internal::assembleSymbols(reads, width)) {
+    float cx = 0;
+    float cy = 0;
+    for (const auto& corner : grid.corners) {
+      cx += corner[0] / 4;
+      cy += corner[1] / 4;
+    }
+    if ((request.done != nullptr && request.done->contains(cx, cy)) ||
+        std::any_of(found.begin(), found.end(),
+                    [cx, cy](const TLocatedSymbol& s) { return inside(s, cx, cy); })) {
+      continue;
+    }
+    std::unique_ptr<TDecoderResult> decoded = Internal::decodeGrid(grid, request.hints);
+    if (!decoded) {
+      if (undecoded != nullptr) {
+        undecoded->emplace_back();
+        for (const std::size_t i : grid.reads) {
+          undecoded->back().push_back(reads[i]);
+        }
+      }
+      continue;
+    }
+    found.push_back(TLocatedSymbol{std::move(decoded), grid.corners, grid.rows, grid.columns});
+    if (request.limit != 0 && found.size() >= request.limit) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
-    const Common::TBitMatrix& matrix, const TDecodeHints* hints, std::size_t limit,
-    const std::vector<std::uint8_t>& rows) {
+    const Common::TBitMatrix& matrix, const TReadRequest& request) {
   std::vector<TLocatedSymbol> found;
   FReads.clear();
-  const bool focused = rows.size() == static_cast<std::size_t>(matrix.height());
+  const bool focused =
+      request.rows != nullptr && request.rows->size() == static_cast<std::size_t>(matrix.height());
   for (int y = 0; y < matrix.height(); ++y) {
-    if (focused && rows[static_cast<std::size_t>(y)] == 0) {
+    if (focused && (*request.rows)[static_cast<std::size_t>(y)] == 0) {
       continue;
     }
     for (const bool mirrored : {false, true}) {
@@ -48,16 +102,19 @@ std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
     return found;
   }
   Internal::rereadSlanted(matrix, FReads, FRuns);
-  for (const Internal::TSymbolGrid& grid : Internal::assembleSymbols(FReads, matrix.width())) {
-    std::unique_ptr<TDecoderResult> decoded = Internal::decodeGrid(grid, hints);
-    if (!decoded) {
-      continue;
-    }
-    found.push_back(TLocatedSymbol{std::move(decoded), grid.corners, grid.rows, grid.columns});
-    if (limit != 0 && found.size() >= limit) {
-      break;
-    }
+  FUndecoded.clear();
+  const TLuminanceSource* luminances = request.luminances;
+  if (decodeSymbols(FReads, matrix.width(), request, found, &FUndecoded) || FUndecoded.empty() ||
+      luminances == nullptr || luminances->Width() != matrix.width() ||
+      luminances->Height() != matrix.height()) {
+    return found;
   }
+  // The symbols that did not decode, read again from the greyscale.
+  FGreyReads.clear();
+  for (const std::vector<Internal::TRowRead>& symbol : FUndecoded) {
+    Internal::rereadGrey(*luminances, symbol, FGreyReads, FGreyBuffers);
+  }
+  decodeSymbols(FGreyReads, matrix.width(), request, found, nullptr);
   return found;
 }
 

@@ -8,9 +8,12 @@
 
 #include "engine/Common/BitMatrix.h"
 #include "engine/DecoderResult.h"
+#include "engine/LuminanceSource.h"
+#include "engine/Pdf417/Internal/GreyRows.h"
 #include "engine/Pdf417/Internal/RowReader.h"
 #include "engine/ReadResult.h"
 #include "engine/Reader.h"
+#include "engine/Scan/ReadAreas.h"
 
 namespace tavoli::Pdf417 {
 
@@ -35,12 +38,26 @@ class TPDF417Reader final : public IReader {
     int columns = 0;
   };
 
-  // Every symbol the rows of `matrix` show, up to `limit` (0: all). `rows` (when not empty,
-  // one byte a matrix row) marks the rows worth reading; the others are skipped.
+  // What readSymbols reads besides the matrix, and how much.
+  struct TReadRequest {
+    // The greyscale the matrix was made from: rows whose start patterns make up a symbol that
+    // does not decode are read again from it. May be nullptr.
+    const TLuminanceSource* luminances = nullptr;
+    // May be nullptr; gives the character set.
+    const TDecodeHints* hints = nullptr;
+    // At most this many symbols (0: all).
+    std::size_t limit = 0;
+    // When it holds one byte a matrix row, marks the rows worth reading; the others are
+    // skipped.
+    const std::vector<std::uint8_t>* rows = nullptr;
+    // Symbols centred in these areas were read before: they are neither decoded nor read
+    // again. May be nullptr.
+    const Scan::TReadAreas* done = nullptr;
+  };
+
+  // Every symbol the rows of `matrix` show.
   [[nodiscard]] std::vector<TLocatedSymbol> readSymbols(const Common::TBitMatrix& matrix,
-                                                        const TDecodeHints* hints,
-                                                        std::size_t limit,
-                                                        const std::vector<std::uint8_t>& rows);
+                                                        const TReadRequest& request);
 
   // The read result of a located symbol: format, text, bytes, points (the four corners) and
   // metadata (EC level, symbology identifier, byte segments, Macro PDF417 fields).
@@ -49,6 +66,16 @@ class TPDF417Reader final : public IReader {
  private:
   std::vector<int> FRuns;
   std::vector<Internal::TRowRead> FReads;
+  std::vector<std::vector<Internal::TRowRead>> FUndecoded;
+  std::vector<Internal::TRowRead> FGreyReads;
+  Internal::TGreyBuffers FGreyBuffers;
+
+  // Decodes the symbols `reads` make up into `found` (up to the limit), skipping those whose
+  // centre lies in one found before or in the areas done; the reads of each symbol that did not
+  // decode are appended to `undecoded`, a list a symbol. True when the limit is reached.
+  bool decodeSymbols(const std::vector<Internal::TRowRead>& reads, int width,
+                     const TReadRequest& request, std::vector<TLocatedSymbol>& found,
+                     std::vector<std::vector<Internal::TRowRead>>* undecoded) const;
 };
 
 }  // namespace tavoli::Pdf417

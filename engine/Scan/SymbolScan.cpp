@@ -390,7 +390,11 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedW
       if (!symbol.result || full(symbols)) {
         continue;
       }
-      if (window != nullptr && endsAtCut(*window, symbol.position)) {
+      // A PDF417 read holds every codeword the row indicators count, so a cut cannot shorten
+      // it; its outline follows the rows, which a window turned a few degrees off the symbol
+      // crosses at a slant up to the window's sides.
+      if (window != nullptr && symbol.result->format() != TBarcodeFormat::PDF_417 &&
+          endsAtCut(*window, symbol.position)) {
         continue;
       }
       const TMargins margins = marginsOf(symbol);

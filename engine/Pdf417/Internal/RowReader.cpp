@@ -52,25 +52,24 @@ TCodewordMatch lookup(const std::array<int, 8>& modules, int expectedCluster) {
   return value < 0 ? TCodewordMatch{} : TCodewordMatch{value, cluster};
 }
 
-}  // namespace
-
-TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster) {
+// The widths scaled to 17 modules (`scaled`) and rounded to whole modules of at least one
+// that add up to 17 (`modules`), the rounding moved where it lost or gained the most; false
+// when no such rounding exists.
+bool roundToModules(std::span<const int, 8> pixels, std::array<float, 8>& scaled,
+                    std::array<int, 8>& modules) {
   int total = 0;
   for (const int p : pixels) {
     total += p;
   }
   if (total <= 0) {
-    return {};
+    return false;
   }
-  std::array<float, 8> scaled{};
-  std::array<int, 8> modules{};
   int modulesTotal = 0;
   for (std::size_t k = 0; k < 8; ++k) {
     scaled[k] = static_cast<float>(pixels[k]) * 17.0F / static_cast<float>(total);
     modules[k] = std::max(1, static_cast<int>(std::lround(scaled[k])));
     modulesTotal += modules[k];
   }
-  // Bring the rounded widths to 17 modules where rounding lost or gained the most.
   while (modulesTotal != kCodewordModules) {
     const int step = modulesTotal < kCodewordModules ? 1 : -1;
     std::size_t best = 8;
@@ -86,16 +85,19 @@ TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster
       }
     }
     if (best == 8) {
-      return {};
+      return false;
     }
     modules[best] += step;
     modulesTotal += step;
   }
-  TCodewordMatch match = lookup(modules, expectedCluster);
-  if (match.value >= 0) {
-    return match;
-  }
-  // One module moved from one element to another: the nearest such character.
+  return true;
+}
+
+// The character one module away from `modules` (a module moved from one element to another)
+// nearest the scaled widths in least squares, when it is near enough.
+TCodewordMatch oneModuleAway(const std::array<int, 8>& modules, const std::array<float, 8>& scaled,
+                             int expectedCluster) {
+  TCodewordMatch match;
   float bestCost = 1e9F;
   for (std::size_t i = 0; i < 8; ++i) {
     for (std::size_t j = 0; j < 8; ++j) {
@@ -120,17 +122,18 @@ TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster
       }
     }
   }
-  if (bestCost < 2.25F) {
-    return match;
-  }
-  // Blur and the threshold move every edge between a bar and a space the same way, which
-  // leaves the distances from one bar's edge to the next bar's like edge as printed: the
-  // character whose edge-to-like-edge distances round the same, whatever its bars' spread.
+  return bestCost < 2.25F ? match : TCodewordMatch{};
+}
+
+// Blur and the threshold move every edge between a bar and a space the same way, which
+// leaves the distances from one bar's edge to the next bar's like edge as printed: the
+// character whose edge-to-like-edge distances round the same, whatever its bars' spread.
+TCodewordMatch byLikeEdges(const std::array<float, 8>& scaled, int expectedCluster) {
   std::array<int, 7> pairs{};
   for (std::size_t k = 0; k < 7; ++k) {
     pairs[k] = static_cast<int>(std::lround(scaled[k] + scaled[k + 1]));
   }
-  match = TCodewordMatch{};
+  TCodewordMatch match;
   float bestSpread = 1e9F;
   for (int first = 1; first <= 6; ++first) {
     std::array<int, 8> candidate{};
@@ -159,6 +162,24 @@ TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster
     }
   }
   return bestSpread < 0.8F ? match : TCodewordMatch{};
+}
+
+}  // namespace
+
+TCodewordMatch matchCodeword(std::span<const int, 8> pixels, int expectedCluster) {
+  std::array<float, 8> scaled{};
+  std::array<int, 8> modules{};
+  if (!roundToModules(pixels, scaled, modules)) {
+    return {};
+  }
+  if (const TCodewordMatch match = lookup(modules, expectedCluster); match.value >= 0) {
+    return match;
+  }
+  if (const TCodewordMatch match = oneModuleAway(modules, scaled, expectedCluster);
+      match.value >= 0) {
+    return match;
+  }
+  return byLikeEdges(scaled, expectedCluster);
 }
 
 void readRow(std::span<const int> runs, int y, bool mirrored, std::vector<TRowRead>& reads) {

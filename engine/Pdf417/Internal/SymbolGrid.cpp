@@ -52,37 +52,31 @@ int rowOfRead(const TRowRead& read, int columns) {
   return -1;
 }
 
-std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
+// The symbol's rows, columns and error-correction level, each the value most row indicators
+// give (the left one's and, on rows that reached the stop pattern, the right one's).
+std::optional<TSymbolGrid> voteShape(const TGroup& group) {
   TVotes<30> rowsDiv3;
   TVotes<3> rowsMod3;
   TVotes<9> ecLevel;
   TVotes<30> columnsMinus1;
-  for (const TRowRead* read : group.reads) {
-    const TRowCodeword& left = read->slots[0];
-    if (left.value >= 0) {
-      const int info = left.value % 30;
-      if (left.cluster == 0) {
-        rowsDiv3.add(info);
-      } else if (left.cluster == 3) {
-        ecLevel.add(info / 3);
-        rowsMod3.add(info % 3);
-      } else {
-        columnsMinus1.add(info);
-      }
+  const auto addIndicator = [&](const TRowCodeword& indicator, int rowsCluster, int ecCluster) {
+    if (indicator.value < 0) {
+      return;
     }
+    const int info = indicator.value % 30;
+    if (indicator.cluster == rowsCluster) {
+      rowsDiv3.add(info);
+    } else if (indicator.cluster == ecCluster) {
+      ecLevel.add(info / 3);
+      rowsMod3.add(info % 3);
+    } else {
+      columnsMinus1.add(info);
+    }
+  };
+  for (const TRowRead* read : group.reads) {
+    addIndicator(read->slots[0], 0, 3);
     if (read->stopFound && read->slots.size() >= 3) {
-      const TRowCodeword& right = read->slots.back();
-      if (right.value >= 0) {
-        const int info = right.value % 30;
-        if (right.cluster == 0) {
-          columnsMinus1.add(info);
-        } else if (right.cluster == 3) {
-          rowsDiv3.add(info);
-        } else {
-          ecLevel.add(info / 3);
-          rowsMod3.add(info % 3);
-        }
-      }
+      addIndicator(read->slots.back(), 3, 6);
     }
   }
   if (rowsDiv3.best() < 0 || rowsMod3.best() < 0 || ecLevel.best() < 0 ||
@@ -97,11 +91,16 @@ std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
   if (grid.rows < 3 || grid.rows > 90 || grid.columns * grid.rows > 928) {
     return std::nullopt;
   }
-  const std::size_t cells = at(grid.rows * grid.columns);
-  // Per cell: (value, votes), a handful each.
-  std::vector<std::vector<std::pair<int, int>>> votes(cells);
-  const TRowRead* first = nullptr;
-  const TRowRead* last = nullptr;
+  return grid;
+}
+
+// Per cell, the values the reads gave it and how many gave each.
+using TCellVotes = std::vector<std::vector<std::pair<int, int>>>;
+
+// The reads placed on their rows and their codewords counted into the cells; `first` and
+// `last` get the reads of the first and last rows (the topmost and bottommost of each).
+void voteCells(const TGroup& group, const TSymbolGrid& grid, TCellVotes& votes,
+               const TRowRead*& first, const TRowRead*& last) {
   int firstRow = grid.rows;
   int lastRow = -1;
   for (const TRowRead* read : group.reads) {
@@ -134,11 +133,12 @@ std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
       }
     }
   }
-  if (first == nullptr) {
-    return std::nullopt;
-  }
-  grid.codewords.assign(cells, 0);
-  for (std::size_t i = 0; i < cells; ++i) {
+}
+
+// Each cell's most voted value; a cell without votes is an erasure.
+void chooseCells(const TCellVotes& votes, TSymbolGrid& grid) {
+  grid.codewords.assign(votes.size(), 0);
+  for (std::size_t i = 0; i < votes.size(); ++i) {
     if (votes[i].empty()) {
       grid.erasures.push_back(static_cast<int>(i));
       continue;
@@ -148,12 +148,31 @@ std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth) {
           return a.second < b.second;
         })->first;
   }
+}
+
+std::optional<TSymbolGrid> gridOfGroup(const TGroup& group, int pictureWidth,
+                                       const TRowRead* firstRead) {
+  std::optional<TSymbolGrid> grid = voteShape(group);
+  if (!grid) {
+    return std::nullopt;
+  }
+  TCellVotes votes(at(grid->rows * grid->columns));
+  const TRowRead* first = nullptr;
+  const TRowRead* last = nullptr;
+  voteCells(group, *grid, votes, first, last);
+  if (first == nullptr) {
+    return std::nullopt;
+  }
+  chooseCells(votes, *grid);
   const auto picture = [&](float x, const TRowRead& read) {
     const float px = group.mirrored ? static_cast<float>(pictureWidth) - x : x;
     return std::array<float, 2>{px, static_cast<float>(read.y) + read.slope * x + 0.5F};
   };
-  grid.corners = {picture(first->startX, *first), picture(first->endX, *first),
-                  picture(last->endX, *last), picture(last->startX, *last)};
+  grid->corners = {picture(first->startX, *first), picture(first->endX, *first),
+                   picture(last->endX, *last), picture(last->startX, *last)};
+  for (const TRowRead* read : group.reads) {
+    grid->reads.push_back(static_cast<std::size_t>(read - firstRead));
+  }
   return grid;
 }
 
@@ -198,7 +217,7 @@ std::vector<TSymbolGrid> assembleSymbols(const std::vector<TRowRead>& reads, int
     if (group.reads.size() < 2) {
       continue;
     }
-    if (std::optional<TSymbolGrid> grid = gridOfGroup(group, pictureWidth)) {
+    if (std::optional<TSymbolGrid> grid = gridOfGroup(group, pictureWidth, reads.data())) {
       grids.push_back(std::move(*grid));
     }
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/Pdf417/Internal/RowReader.h"
@@ -22,6 +23,8 @@ struct TSymbolGrid {
   // and end of its first and last rows read.
   std::array<std::array<float, 2>, 4> corners{};
   float moduleWidth = 0;
+  // Where the reads that make it up stand in the reads given.
+  std::vector<std::size_t> reads;
 };
 
 // Every symbol the reads make up, largest first; `pictureWidth` maps mirrored reads back.

@@ -1,5 +1,6 @@
 #include "engine/Pdf417/PDF417Reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -105,7 +106,7 @@ TEST(TPDF417Reader, MacroFieldsAndLevelInTheMetadata) {
   const auto rows = test::pdf417Rows(test::pdf417Codewords(data, 3, 2), 3, 2);
   const auto image = test::binaryBitmapOf(test::renderPdf417(rows, 2, 6));
   TPDF417Reader reader;
-  const auto symbols = reader.readSymbols(*image->BlackMatrix(), nullptr, 0, {});
+  const auto symbols = reader.readSymbols(*image->BlackMatrix(), {});
   ASSERT_EQ(symbols.size(), 1U);
   const auto result = TPDF417Reader::makeResult(symbols.front());
   EXPECT_EQ(result->text(), "AB12");
@@ -155,6 +156,76 @@ TEST(TPDF417Reader, ReadsASymbolTiltedByAFewDegrees) {
   const auto rows = test::pdf417Rows(codewords, 6, 2);
   for (const double degrees : {-4.0, 3.0, 6.0}) {
     EXPECT_EQ(read(turned(test::renderPdf417(rows, 2, 8, 60), degrees)), kText) << degrees;
+  }
+}
+
+// The rows drawn `moduleWidth` pixels a module (a fraction allowed: each pixel as dark as the
+// share of it the bars cover), blurred along the rows by a Gaussian of `sigma` pixels, grey
+// on grey; 20 pixels of margin.
+Platform::TBitmap blurredRows(const std::vector<std::string>& rows, double moduleWidth,
+                              int rowHeight, double sigma) {
+  constexpr int kQuiet = 20;
+  const int width =
+      static_cast<int>(std::ceil(static_cast<double>(rows.front().size()) * moduleWidth)) +
+      2 * kQuiet;
+  const int height = static_cast<int>(rows.size()) * rowHeight + 2 * kQuiet;
+  Platform::TBitmap out(width, height);
+  std::vector<double> darkness(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    const int r = (y - kQuiet) / rowHeight;
+    std::fill(darkness.begin(), darkness.end(), 0.0);
+    if (y >= kQuiet && r < static_cast<int>(rows.size())) {
+      const std::string& row = rows[static_cast<std::size_t>(r)];
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        if (row[k] != '1') {
+          continue;
+        }
+        const double from = kQuiet + static_cast<double>(k) * moduleWidth;
+        const double to = from + moduleWidth;
+        for (int x = static_cast<int>(from); x < width && x < to; ++x) {
+          darkness[static_cast<std::size_t>(x)] +=
+              std::min<double>(to, x + 1) - std::max<double>(from, x);
+        }
+      }
+    }
+    auto line = out.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      double sum = 0;
+      double weights = 0;
+      for (int d = -3; d <= 3; ++d) {
+        const int at = std::clamp(x + d, 0, width - 1);
+        const double weight = std::exp(-0.5 * d * d / (sigma * sigma));
+        sum += weight * darkness[static_cast<std::size_t>(at)];
+        weights += weight;
+      }
+      const auto value = static_cast<std::uint8_t>(std::lround(210.0 - 170.0 * sum / weights));
+      for (std::size_t k = 0; k < 3; ++k) {
+        line[static_cast<std::size_t>(3 * x) + k] = value;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(TPDF417Reader, ReadsModulesUnderTwoPixelsFromTheGreyscale) {
+  // A pixel row's runs are off by a pixel at most edges here, and rounding them picks the wrong
+  // character: only the greyscale reads these.
+  const std::vector<int> codewords = test::pdf417Codewords(kData, 4, 2);
+  const auto rows = test::pdf417Rows(codewords, 4, 2);
+
+  const struct {
+    double moduleWidth;
+    double blur;
+  } cases[] = {{1.3, 0.5}, {1.3, 0.7}, {1.45, 0.7}};
+
+  for (const auto& c : cases) {
+    const auto image = test::binaryBitmapOf(blurredRows(rows, c.moduleWidth, 5, c.blur));
+    TPDF417Reader reader;
+    EXPECT_TRUE(reader.readSymbols(*image->BlackMatrix(), {}).empty()) << c.moduleWidth;
+    const auto symbols =
+        reader.readSymbols(*image->BlackMatrix(), {.luminances = &image->LuminanceSource()});
+    ASSERT_EQ(symbols.size(), 1U) << c.moduleWidth;
+    EXPECT_EQ(symbols[0].decoded->Text(), kText) << c.moduleWidth;
   }
 }
 
