@@ -519,6 +519,33 @@ inline void fuzzReedSolomon(std::span<const std::uint8_t> data) {
 
 // --- linear readers --------------------------------------------------------------------------
 
+// A row of alternating light and dark runs, light first, one byte a run (1 to 64 pixels), cut
+// at kRowMaxBits; nullopt for none.
+inline std::optional<Common::TBitArray> rowOfRuns(std::span<const std::uint8_t> bytes) {
+  std::vector<int> runs;
+  int size = 0;
+  for (const std::uint8_t value : bytes) {
+    const int width = 1 + value % 64;
+    if (size + width > kRowMaxBits) {
+      break;
+    }
+    runs.push_back(width);
+    size += width;
+  }
+  if (size == 0) {
+    return std::nullopt;
+  }
+  Common::TBitArray row(size);
+  int x = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i % 2 == 1) {
+      row.setRange(x, x + runs[i]);
+    }
+    x += runs[i];
+  }
+  return row;
+}
+
 // Reader byte: value mod 11 picks Code 128, Code 39, Code 93, ITF, EAN-13, EAN-8, UPC-A, UPC-E,
 // the EAN/UPC add-on reader, Codabar or DataBar. Option byte: bit 0 ASSUME_GS1, bit 1 Code 39 or
 // Codabar check digit, bit 2 Code 39 full ASCII or Codabar without start/stop, bit 3
@@ -529,27 +556,11 @@ inline void fuzzOneDRow(std::span<const std::uint8_t> data) {
   const std::uint8_t options = in.byte();
   const int rowNumber = in.byte();
 
-  std::vector<int> runs;
-  int size = 0;
-  for (const std::uint8_t value : in.rest()) {
-    const int width = 1 + value % 64;
-    if (size + width > kRowMaxBits) {
-      break;
-    }
-    runs.push_back(width);
-    size += width;
-  }
-  if (size == 0) {
+  const std::optional<Common::TBitArray> made = rowOfRuns(in.rest());
+  if (!made) {
     return;
   }
-  Common::TBitArray row(size);
-  int x = 0;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i % 2 == 1) {
-      row.setRange(x, x + runs[i]);
-    }
-    x += runs[i];
-  }
+  Common::TBitArray row = *made;
   const Common::TBitArray original = row;
 
   TDecodeHints hints;
@@ -624,26 +635,9 @@ inline void fuzzDataBarRow(std::span<const std::uint8_t> data) {
               "an element string neither starts nor ends with GS");
     return;
   }
-  std::vector<int> runs;
-  int size = 0;
-  for (const std::uint8_t value : rest) {
-    const int width = 1 + value % 64;
-    if (size + width > kRowMaxBits) {
-      break;
-    }
-    runs.push_back(width);
-    size += width;
-  }
-  if (size == 0) {
+  std::optional<Common::TBitArray> row = rowOfRuns(rest);
+  if (!row) {
     return;
-  }
-  Common::TBitArray row(size);
-  int x = 0;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i % 2 == 1) {
-      row.setRange(x, x + runs[i]);
-    }
-    x += runs[i];
   }
   std::unique_ptr<OneD::TOneDReader> reader;
   if (kind == 0) {
@@ -651,7 +645,7 @@ inline void fuzzDataBarRow(std::span<const std::uint8_t> data) {
   } else {
     reader = std::make_unique<OneD::DataBar::TDataBarExpandedReader>();
   }
-  const auto result = reader->decodeRow(7, row, nullptr);
+  const auto result = reader->decodeRow(7, *row, nullptr);
   fuzzCheck(!result || !result->text().empty(), "a read has text");
 }
 

@@ -112,6 +112,48 @@ void addNeighbours(const Quadrilateral& outline, int columns,
 
 }  // namespace
 
+struct TDataMatrixSymbolReader::TSession {
+  const Scan::TReadAreas& done;
+  std::size_t limit;
+  int width;
+  int height;
+  std::size_t maxCandidates;
+  std::vector<Internal::TSymbolCandidate> patches;
+  std::vector<Scan::TFoundSymbol> found{};
+  Scan::TReadAreas read{};
+  // The centre's detector first, as TDataMatrixReader tries it, then every patch; each symbol
+  // read adds its would-be neighbours. Grows while it is walked: index, not iterators.
+  std::vector<Internal::TSymbolCandidate> starts{};
+
+  [[nodiscard]] bool alreadyRead(float x, float y) const {
+    return done.contains(x, y) || read.contains(x, y);
+  }
+
+  [[nodiscard]] bool full() const { return limit != 0 && found.size() >= limit; }
+
+  // Keeps a symbol unless it was read before (from another start, or in `done`), and offers
+  // its would-be neighbours as starts.
+  void keep(std::optional<TDataMatrixReader::TLocatedSymbol> symbol) {
+    if (!symbol) {
+      return;
+    }
+    const Quadrilateral outline = toPosition(symbol->corners);
+    const Point centre = Scan::outlineCentre(outline);
+    const bool finite = std::all_of(outline.begin(), outline.end(), [](const Point& p) {
+      return std::isfinite(p.x) && std::isfinite(p.y);
+    });
+    if (!finite || alreadyRead(centre.x, centre.y)) {
+      return;
+    }
+    read.add(outline);
+    found.push_back(
+        {TDataMatrixReader::makeResult(*symbol->decoded, std::move(symbol->points)), outline});
+    if (starts.size() < kMaxStartsPerCandidate * maxCandidates) {
+      addNeighbours(found.back().position, symbol->columns, patches, width, height, starts);
+    }
+  }
+};
+
 std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& image,
                                                                  const TDecodeHints* hints,
                                                                  const Scan::TReadAreas& done,
@@ -126,92 +168,70 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   const TLuminanceSource& luminances = image.LuminanceSource();
   const int width = blackMatrix->width();
   const int height = blackMatrix->height();
-
-  std::vector<Scan::TFoundSymbol> found;
-  Scan::TReadAreas read;
-  const auto alreadyRead = [&](float x, float y) {
-    return done.contains(x, y) || read.contains(x, y);
-  };
-  // Keeps a symbol unless it was read before (from another start, or in `done`); true if kept.
-  const auto keep = [&](TDataMatrixReader::TLocatedSymbol& symbol) {
-    const Quadrilateral outline = toPosition(symbol.corners);
-    const Point centre = Scan::outlineCentre(outline);
-    const bool finite = std::all_of(outline.begin(), outline.end(), [](const Point& p) {
-      return std::isfinite(p.x) && std::isfinite(p.y);
-    });
-    if (!finite || alreadyRead(centre.x, centre.y)) {
-      return false;
-    }
-    read.add(outline);
-    found.push_back(
-        {TDataMatrixReader::makeResult(*symbol.decoded, std::move(symbol.points)), outline});
-    return true;
-  };
-  const auto full = [&] {
-    return limit != 0 && found.size() >= limit;
-  };
-
   const std::size_t maxCandidates =
       kMinCandidates + static_cast<std::size_t>(std::int64_t{width} * height / kPixelsPerCandidate);
-  const std::vector<Internal::TSymbolCandidate> patches =
-      Internal::findSymbolCandidates(*blackMatrix, maxCandidates, true);
-  // The centre's detector first, as TDataMatrixReader tries it, then every patch; each symbol
-  // read adds its would-be neighbours. `starts` grows while it is walked: index, not iterators.
-  std::vector<Internal::TSymbolCandidate> starts;
-  const auto keepWithNeighbours = [&](std::optional<TDataMatrixReader::TLocatedSymbol> symbol) {
-    if (symbol && keep(*symbol) && starts.size() < kMaxStartsPerCandidate * maxCandidates) {
-      addNeighbours(found.back().position, symbol->columns, patches, width, height, starts);
-    }
-  };
-  if (!alreadyRead(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f)) {
-    keepWithNeighbours(FReader.readFromCentre(*blackMatrix, luminances));
+  TSession session{
+      done,   limit,         width,
+      height, maxCandidates, Internal::findSymbolCandidates(*blackMatrix, maxCandidates, true)};
+
+  if (!session.alreadyRead(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f)) {
+    session.keep(FReader.readFromCentre(*blackMatrix, luminances));
   }
-  // Every solid L in the picture, read from its own outline: no box of light, no patch needed.
-  // The later passes (kFinderLPasses) run only once some L has read, so a picture without Data
-  // Matrix costs none of them.
+  readFinderLs(session, *blackMatrix, luminances);
+  session.starts.insert(session.starts.begin(), session.patches.begin(), session.patches.end());
+  for (std::size_t i = 0; i < session.starts.size() && !session.full(); ++i) {
+    const Internal::TSymbolCandidate start = session.starts[i];
+    if (!session.alreadyRead(static_cast<float>(start.x) + 0.5f,
+                             static_cast<float>(start.y) + 0.5f)) {
+      session.keep(FReader.readAt(start, *blackMatrix, luminances, true));
+    }
+  }
+  return std::move(session.found);
+}
+
+void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBitMatrix& blackMatrix,
+                                           const TLuminanceSource& luminances) {
+  // No box of light, no patch needed. The later passes (kFinderLPasses) run only once some L
+  // has read, so a picture without Data Matrix costs none of them.
+  const auto alreadyRead = [&session](float x, float y) {
+    return session.alreadyRead(x, y);
+  };
   std::optional<Common::TBitMatrix> strict;
-  const bool large = std::int64_t{width} * height >= kLargePicture;
+  const bool large = std::int64_t{session.width} * session.height >= kLargePicture;
   for (const auto& [strictPass, erode, largeOnly] : kFinderLPasses) {
-    if ((found.empty() && (strictPass || erode > 0)) || (largeOnly && !large)) {
+    if ((session.found.empty() && (strictPass || erode > 0)) || (largeOnly && !large)) {
       break;
     }
     if (strictPass && !strict) {
-      strict = Photo::strictDark(*blackMatrix, luminances);
+      strict = Photo::strictDark(blackMatrix, luminances);
     }
-    const Common::TBitMatrix& matrix = strictPass ? *strict : *blackMatrix;
+    const Common::TBitMatrix& matrix = strictPass ? *strict : blackMatrix;
     for (const Photo::TRoughOutline& outline :
-         Photo::findFinderLs(matrix, 0, 0, width - 1, height - 1,
-                             kFinderLsPerCandidate * maxCandidates, erode, alreadyRead)) {
-      if (full()) {
+         Photo::findFinderLs(matrix, 0, 0, session.width - 1, session.height - 1,
+                             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead)) {
+      if (session.full()) {
         break;
       }
       const float x = (outline[0].x + outline[2].x) / 2.0f;
       const float y = (outline[0].y + outline[2].y) / 2.0f;
-      if (!alreadyRead(x, y)) {
-        // The L's edges from inside, as its corners lie on the symbol's, and the others from
-        // outside, as the corner opposite the L may be off by a module; then every edge from
-        // inside, and every edge from outside.
-        std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
-        for (const Internal::TEdgeSearch search :
-             {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
-              Internal::TEdgeSearch::FromOutside}) {
-          symbol = FReader.decodeOutlined(outline, matrix, luminances, search);
-          if (symbol) {
-            break;
-          }
-        }
-        keepWithNeighbours(std::move(symbol));
+      if (session.alreadyRead(x, y)) {
+        continue;
       }
+      // The L's edges from inside, as its corners lie on the symbol's, and the others from
+      // outside, as the corner opposite the L may be off by a module; then every edge from
+      // inside, and every edge from outside.
+      std::optional<TDataMatrixReader::TLocatedSymbol> symbol;
+      for (const Internal::TEdgeSearch search :
+           {Internal::TEdgeSearch::LFromInside, Internal::TEdgeSearch::FromInside,
+            Internal::TEdgeSearch::FromOutside}) {
+        symbol = FReader.decodeOutlined(outline, matrix, luminances, search);
+        if (symbol) {
+          break;
+        }
+      }
+      session.keep(std::move(symbol));
     }
   }
-  starts.insert(starts.begin(), patches.begin(), patches.end());
-  for (std::size_t i = 0; i < starts.size() && !full(); ++i) {
-    const Internal::TSymbolCandidate start = starts[i];
-    if (!alreadyRead(static_cast<float>(start.x) + 0.5f, static_cast<float>(start.y) + 0.5f)) {
-      keepWithNeighbours(FReader.readAt(start, *blackMatrix, luminances, true));
-    }
-  }
-  return found;
 }
 
 std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readPure(TBinaryBitmap& image,

@@ -31,6 +31,13 @@ class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(TBinaryBitmap& image,
                                                          const Scan::TReadAreas& done);
 
+  // What one readAll keeps between its stages (defined beside readAll).
+  struct TSession;
+
+  // Every solid L in the picture, read from its own outline, in the passes the picture allows.
+  void readFinderLs(TSession& session, const Common::TBitMatrix& blackMatrix,
+                    const TLuminanceSource& luminances);
+
   TDataMatrixReader FReader;
 };
 

@@ -294,26 +294,21 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
   return true;
 }
 
-}  // namespace
+// Where the search window lies in the picture: its left and top, its width in pixels and height
+// in rows of kRowStep pixels, and how far its shapes were eroded.
+struct TWindowPlace {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int erode = 0;
+};
 
-std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
-                                        int right, int bottom, std::size_t maxCount, int erode,
-                                        const std::function<bool(float, float)>& done) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, image.width() - 1);
-  bottom = std::min(bottom, image.height() - 1);
-  if (right - left < 8 || bottom - top < 8 || maxCount == 0 ||
-      std::int64_t{right - left + 1} * (bottom - top + 1) > kMaxWindowPixels) {
-    return {};
-  }
-  const int width = right - left + 1;
-  const int height = (bottom - top) / kRowStep + 1;
-  const Internal::TJoinedWindow window(image, left, top, width, height, -erode, kRowStep);
-  Internal::TBlobRuns blobs = Internal::blobRuns(window);
+// The window's shapes, numbered in the order their first runs come, with each run's shape.
+// (Finding a run's shape shortens the blobs' parent links.)
+std::vector<TShape> shapesOf(Internal::TBlobRuns& blobs, std::vector<int>& shapeOfRun) {
   const std::size_t count = blobs.runs.size();
-  // Each run's shape, numbered in the order the shapes' first runs come.
-  std::vector<int> shapeOfRun(count);
+  shapeOfRun.assign(count, 0);
   std::vector<TShape> shapes;
   for (std::size_t i = 0; i < count; ++i) {
     const auto root = static_cast<std::size_t>(Internal::rootOf(blobs.parent, static_cast<int>(i)));
@@ -334,9 +329,16 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     shape.right = std::max(shape.right, last);
     shape.bottom = std::max(shape.bottom, blobs.rowOf[i]);
   }
-  // Shapes that could hold an L and lie wholly inside the window: one cut by the window's side
-  // is the scene around, or a symbol better seen from a window of its own. An L with the
-  // modules that touch it fills at most about three quarters of its box; a solid blot more.
+  return shapes;
+}
+
+// Shapes that could hold an L and lie wholly inside the window, largest first, at most
+// `maxCount`, each with `root` set to its index among `shapes`. One cut by the window's side is
+// the scene around, or a symbol better seen from a window of its own. An L with the modules
+// that touch it fills at most about three quarters of its box; a solid blot more.
+std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowPlace& place,
+                               const std::function<bool(float, float)>& done,
+                               std::size_t maxCount) {
   std::vector<TShape> kept;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
     TShape shape = shapes[k];
@@ -344,13 +346,13 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     const int boxWidth = shape.right - shape.left + 1;
     const int boxHeight = (shape.bottom - shape.top + 1) * kRowStep;
     const auto centreX =
-        static_cast<float>(left) + static_cast<float>(shape.left + shape.right + 1) / 2.0f;
-    const auto centreY = static_cast<float>(top) +
+        static_cast<float>(place.left) + static_cast<float>(shape.left + shape.right + 1) / 2.0f;
+    const auto centreY = static_cast<float>(place.top) +
                          static_cast<float>((shape.top + shape.bottom + 1) * kRowStep) / 2.0f;
     if (std::max(boxWidth, boxHeight) > kMinSide && !(done && done(centreX, centreY)) &&
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
         shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
-        shape.top > 0 && shape.right < width - 1 && shape.bottom < height - 1) {
+        shape.top > 0 && shape.right < place.width - 1 && shape.bottom < place.height - 1) {
       kept.push_back(shape);
     }
   }
@@ -359,63 +361,102 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   if (kept.size() > maxCount) {
     kept.resize(maxCount);
   }
-  // The runs of each kept shape, in reading order, gathered in one pass.
-  std::vector<int> keptIndex(shapes.size(), -1);
+  return kept;
+}
+
+// The runs of each kept shape, in reading order: those of shape k are runs[first[k]] up to
+// runs[first[k + 1]].
+struct TRunsByShape {
+  std::vector<std::size_t> first;
+  std::vector<std::size_t> runs;
+};
+
+// Gathers the kept shapes' runs in one pass.
+TRunsByShape runsByShape(const std::vector<TShape>& kept, std::size_t shapeCount,
+                         const std::vector<int>& shapeOfRun) {
+  std::vector<int> keptIndex(shapeCount, -1);
   for (std::size_t k = 0; k < kept.size(); ++k) {
     keptIndex[static_cast<std::size_t>(kept[k].root)] = static_cast<int>(k);
   }
-  std::vector<std::size_t> firstRun(kept.size() + 1, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (const int k = keptIndex[static_cast<std::size_t>(shapeOfRun[i])]; k >= 0) {
-      ++firstRun[static_cast<std::size_t>(k) + 1];
+  TRunsByShape byShape{std::vector<std::size_t>(kept.size() + 1, 0), {}};
+  for (const int shape : shapeOfRun) {
+    if (const int k = keptIndex[static_cast<std::size_t>(shape)]; k >= 0) {
+      ++byShape.first[static_cast<std::size_t>(k) + 1];
     }
   }
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    firstRun[k + 1] += firstRun[k];
+    byShape.first[k + 1] += byShape.first[k];
   }
-  std::vector<std::size_t> runsOfShapes(firstRun.back());
-  std::vector<std::size_t> filled(firstRun.begin(), firstRun.end() - 1);
-  for (std::size_t i = 0; i < count; ++i) {
+  byShape.runs.resize(byShape.first.back());
+  std::vector<std::size_t> filled(byShape.first.begin(), byShape.first.end() - 1);
+  for (std::size_t i = 0; i < shapeOfRun.size(); ++i) {
     if (const int k = keptIndex[static_cast<std::size_t>(shapeOfRun[i])]; k >= 0) {
-      runsOfShapes[filled[static_cast<std::size_t>(k)]++] = i;
+      byShape.runs[filled[static_cast<std::size_t>(k)]++] = i;
     }
   }
+  return byShape;
+}
+
+// The points a shape's hull needs, in picture coordinates: only each row's outermost pixels,
+// their outer sides, widened back by the erosion. A shape's runs come row by row.
+void outerPoints(const Internal::TBlobRuns& blobs, std::span<const std::size_t> shapeRuns,
+                 const TWindowPlace& place, std::vector<TVec>& points) {
+  points.clear();
+  const int erode = place.erode;
+  for (std::size_t r = 0; r < shapeRuns.size();) {
+    const int row = blobs.rowOf[shapeRuns[r]];
+    const int first = blobs.runs[shapeRuns[r]].first;
+    int last = blobs.runs[shapeRuns[r]].second;
+    for (++r; r < shapeRuns.size() && blobs.rowOf[shapeRuns[r]] == row; ++r) {
+      last = std::max(last, blobs.runs[shapeRuns[r]].second);
+    }
+    const double y = place.top + row * kRowStep;
+    const double x0 = place.left + first - erode;
+    const double x1 = place.left + last + 1 + erode;
+    points.insert(points.end(), {{x0, y - erode * kRowStep},
+                                 {x0, y + 1.0 + erode * kRowStep},
+                                 {x1, y - erode * kRowStep},
+                                 {x1, y + 1.0 + erode * kRowStep}});
+  }
+}
+
+}  // namespace
+
+std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
+                                        int right, int bottom, std::size_t maxCount, int erode,
+                                        const std::function<bool(float, float)>& done) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, image.width() - 1);
+  bottom = std::min(bottom, image.height() - 1);
+  if (right - left < 8 || bottom - top < 8 || maxCount == 0 ||
+      std::int64_t{right - left + 1} * (bottom - top + 1) > kMaxWindowPixels) {
+    return {};
+  }
+  const TWindowPlace place{left, top, right - left + 1, (bottom - top) / kRowStep + 1, erode};
+  const Internal::TJoinedWindow window(image, left, top, place.width, place.height, -erode,
+                                       kRowStep);
+  Internal::TBlobRuns blobs = Internal::blobRuns(window);
+  std::vector<int> shapeOfRun;
+  const std::vector<TShape> shapes = shapesOf(blobs, shapeOfRun);
+  const std::vector<TShape> kept = possibleLs(shapes, place, done, maxCount);
+  const TRunsByShape runs = runsByShape(kept, shapes.size(), shapeOfRun);
 
   const TDarkSampler sampler(image);
   std::vector<TRoughOutline> outlines;
   std::vector<TVec> points;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     const TShape& shape = kept[k];
-    // The hull needs only each row's outermost pixels, their outer sides; a shape's runs come
-    // row by row.
-    points.clear();
-    for (std::size_t r = firstRun[k]; r < firstRun[k + 1];) {
-      const int row = blobs.rowOf[runsOfShapes[r]];
-      int first = blobs.runs[runsOfShapes[r]].first;
-      int last = blobs.runs[runsOfShapes[r]].second;
-      for (++r; r < firstRun[k + 1] && blobs.rowOf[runsOfShapes[r]] == row; ++r) {
-        last = std::max(last, blobs.runs[runsOfShapes[r]].second);
-      }
-      const double y = top + row * kRowStep;
-      const double x0 = left + first - erode;
-      const double x1 = left + last + 1 + erode;
-      points.insert(points.end(), {{x0, y - erode * kRowStep},
-                                   {x0, y + 1.0 + erode * kRowStep},
-                                   {x1, y - erode * kRowStep},
-                                   {x1, y + 1.0 + erode * kRowStep}});
-    }
+    outerPoints(blobs,
+                std::span(runs.runs).subspan(runs.first[k], runs.first[k + 1] - runs.first[k]),
+                place, points);
     const std::vector<TVec> hull = Internal::simplifyHull(Internal::convexHull(points));
     std::optional<TRoughOutline> fromQuad;
     if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
       fromQuad = outlineOfL(sampler, *quad);
     }
-    if (fromQuad && !showsTiming(sampler, *fromQuad)) {
-      fromQuad.reset();
-    }
-    if (fromQuad) {
+    if (fromQuad && showsTiming(sampler, *fromQuad)) {
       outlines.push_back(*fromQuad);
-    }
-    if (fromQuad) {
       continue;
     }
     // A shape with a shadow or a neighbour stuck to it shows no L on its largest quadrilateral.

@@ -43,18 +43,7 @@ constexpr int sequencesWith(int total, int count, int maxWidth, bool needsNarrow
   return needsNarrow ? all - sequences(total - count, count, maxWidth - 1) : all;
 }
 
-// One group of characters: its first value, the odd and even elements' module sums and widest
-// widths, and how many odd and even width sequences it has.
-struct TGroup {
-  int first;
-  int oddModules;
-  int oddWidest;
-  int oddCount;
-  int evenWidest;
-  int evenCount;
-};
-
-constexpr std::array<TGroup, 5> kOuterGroups{{
+constexpr std::array<TCharacterGroup, 5> kOuterGroups{{
     {0, 12, 8, 161, 1, 1},
     {161, 10, 6, 80, 3, 10},
     {961, 8, 4, 31, 5, 34},
@@ -62,27 +51,68 @@ constexpr std::array<TGroup, 5> kOuterGroups{{
     {2715, 4, 1, 1, 8, 126},
 }};
 
-constexpr std::array<TGroup, 4> kInnerGroups{{
+constexpr std::array<TCharacterGroup, 4> kInnerGroups{{
     {0, 5, 2, 4, 7, 84},
     {336, 7, 4, 20, 5, 35},
     {1036, 9, 6, 48, 3, 10},
     {1516, 11, 8, 81, 1, 1},
 }};
 
-struct TOddEven {
-  std::array<int, 4> odd{};
-  std::array<int, 4> even{};
-  int oddSum = 0;
-};
-
-TOddEven splitOddEven(std::span<const int> widths) noexcept {
-  TOddEven split;
-  for (std::size_t i = 0; i < 4; ++i) {
-    split.odd[i] = widths[2 * i];
-    split.even[i] = widths[2 * i + 1];
-    split.oddSum += widths[2 * i];
+// Moves by one module in `direction` the width among from, from + step, ... that rounded
+// furthest the other way (`error`: exact minus rounded); false when none can move (a width of 1
+// never shrinks).
+bool nudge(std::span<int> widths, std::span<float> error, std::size_t from, std::size_t step,
+           int direction) noexcept {
+  const std::size_t count = error.size();
+  std::size_t best = count;
+  for (std::size_t i = from; i < count; i += step) {
+    if (direction < 0 && widths[i] == 1) {
+      continue;
+    }
+    if (best == count || (direction > 0 ? error[i] > error[best] : error[i] < error[best])) {
+      best = i;
+    }
   }
-  return split;
+  if (best == count) {
+    return false;
+  }
+  widths[best] += direction;
+  error[best] -= static_cast<float>(direction);
+  return true;
+}
+
+// Which way one module moves between an odd and an even element at the least cost: +1 to an
+// odd element from an even one, -1 the other way, 0 when neither can.
+int parityMove(std::span<const int> widths, std::span<const float> error) noexcept {
+  float bestCost = 0.0f;
+  int bestDirection = 0;
+  for (const int direction : {1, -1}) {
+    float oddPick = 0.0f;
+    float evenPick = 0.0f;
+    bool oddFound = false;
+    bool evenFound = false;
+    for (std::size_t i = 0; i < error.size(); ++i) {
+      const bool odd = i % 2 == 0;
+      const int change = odd ? direction : -direction;
+      if (change < 0 && widths[i] == 1) {
+        continue;
+      }
+      // The cost of a change is how much further it takes the width from its exact value.
+      const float cost = change > 0 ? -error[i] : error[i];
+      if (odd && (!oddFound || cost < oddPick)) {
+        oddPick = cost;
+        oddFound = true;
+      } else if (!odd && (!evenFound || cost < evenPick)) {
+        evenPick = cost;
+        evenFound = true;
+      }
+    }
+    if (oddFound && evenFound && (bestDirection == 0 || oddPick + evenPick < bestCost)) {
+      bestCost = oddPick + evenPick;
+      bestDirection = direction;
+    }
+  }
+  return bestDirection;
 }
 
 }  // namespace
@@ -124,7 +154,8 @@ bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
   if (total < modules) {
     return false;
   }
-  std::array<float, 14> error{};
+  std::array<float, 14> errors{};
+  const std::span<float> error = std::span(errors).first(count);
   int sum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const float exact =
@@ -133,27 +164,10 @@ bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
     error[i] = exact - static_cast<float>(widths[i]);
     sum += widths[i];
   }
-  // Whole modules that add up: move the width that rounded furthest the other way.
-  const auto adjust = [&](std::size_t from, std::size_t step, int direction) {
-    std::size_t best = count;
-    for (std::size_t i = from; i < count; i += step) {
-      if (direction < 0 && widths[i] == 1) {
-        continue;
-      }
-      if (best == count || (direction > 0 ? error[i] > error[best] : error[i] < error[best])) {
-        best = i;
-      }
-    }
-    if (best == count) {
-      return false;
-    }
-    widths[best] += direction;
-    error[best] -= static_cast<float>(direction);
-    return true;
-  };
+  // Whole modules that add up.
   for (int guard = 0; sum != modules && guard < modules; ++guard) {
     const int direction = sum < modules ? 1 : -1;
-    if (!adjust(0, 1, direction)) {
+    if (!nudge(widths, error, 0, 1, direction)) {
       return false;
     }
     sum += direction;
@@ -168,71 +182,45 @@ bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
   if ((oddSum % 2 == 0) == oddSumEven) {
     return true;
   }
-  // One module moves between an odd and an even element, the way that costs less.
-  float bestCost = 0.0f;
-  int bestDirection = 0;
-  for (const int direction : {1, -1}) {
-    float oddPick = 0.0f;
-    float evenPick = 0.0f;
-    bool oddFound = false;
-    bool evenFound = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool odd = i % 2 == 0;
-      const int change = odd ? direction : -direction;
-      if (change < 0 && widths[i] == 1) {
-        continue;
-      }
-      // The cost of a change is how much further it takes the width from its exact value.
-      const float cost = change > 0 ? -error[i] : error[i];
-      if (odd && (!oddFound || cost < oddPick)) {
-        oddPick = cost;
-        oddFound = true;
-      } else if (!odd && (!evenFound || cost < evenPick)) {
-        evenPick = cost;
-        evenFound = true;
-      }
-    }
-    if (oddFound && evenFound && (bestDirection == 0 || oddPick + evenPick < bestCost)) {
-      bestCost = oddPick + evenPick;
-      bestDirection = direction;
-    }
+  const int direction = parityMove(widths, error);
+  return direction != 0 && nudge(widths, error, 0, 2, direction) &&
+         nudge(widths, error, 1, 2, -direction);
+}
+
+int groupedCharacterValue(std::span<const int> widths, std::span<const TCharacterGroup> groups,
+                          TGroupCounting counting) noexcept {
+  std::array<int, 8> oddWidths{};
+  std::array<int, 8> evenWidths{};
+  const std::size_t half = widths.size() / 2;
+  int oddSum = 0;
+  for (std::size_t i = 0; i < half; ++i) {
+    oddWidths[i] = widths[2 * i];
+    evenWidths[i] = widths[2 * i + 1];
+    oddSum += widths[2 * i];
   }
-  if (bestDirection == 0) {
-    return false;
+  for (const TCharacterGroup& group : groups) {
+    if (group.oddModules != oddSum) {
+      continue;
+    }
+    const int odd =
+        widthsValue(std::span(oddWidths).first(half), group.oddWidest, counting.oddNeedsNarrow);
+    const int even =
+        widthsValue(std::span(evenWidths).first(half), group.evenWidest, counting.evenNeedsNarrow);
+    if (odd < 0 || even < 0 || odd >= group.oddCount || even >= group.evenCount) {
+      return -1;
+    }
+    return counting.oddMajor ? group.first + odd * group.evenCount + even
+                             : group.first + even * group.oddCount + odd;
   }
-  return adjust(0, 2, bestDirection) && adjust(1, 2, -bestDirection);
+  return -1;
 }
 
 int outerCharacterValue(std::span<const int> widths) noexcept {
-  const TOddEven split = splitOddEven(widths);
-  for (const TGroup& group : kOuterGroups) {
-    if (group.oddModules != split.oddSum) {
-      continue;
-    }
-    const int odd = widthsValue(split.odd, group.oddWidest, false);
-    const int even = widthsValue(split.even, group.evenWidest, true);
-    if (odd < 0 || even < 0 || odd >= group.oddCount || even >= group.evenCount) {
-      return -1;
-    }
-    return group.first + odd * group.evenCount + even;
-  }
-  return -1;
+  return groupedCharacterValue(widths, kOuterGroups, {false, true, true});
 }
 
 int innerCharacterValue(std::span<const int> widths) noexcept {
-  const TOddEven split = splitOddEven(widths);
-  for (const TGroup& group : kInnerGroups) {
-    if (group.oddModules != split.oddSum) {
-      continue;
-    }
-    const int odd = widthsValue(split.odd, group.oddWidest, true);
-    const int even = widthsValue(split.even, group.evenWidest, false);
-    if (odd < 0 || even < 0 || odd >= group.oddCount || even >= group.evenCount) {
-      return -1;
-    }
-    return group.first + even * group.oddCount + odd;
-  }
-  return -1;
+  return groupedCharacterValue(widths, kInnerGroups, {true, false, false});
 }
 
 }  // namespace tavoli::OneD::DataBar

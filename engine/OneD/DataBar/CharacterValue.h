@@ -20,6 +20,34 @@ namespace tavoli::OneD::DataBar {
 [[nodiscard]] bool moduleWidths(std::span<const int> runs, int modules, bool oddSumEven,
                                 std::span<int> widths) noexcept;
 
+// One group of a character set: the first value it gives, the module sum, widest width and number
+// of width sequences of its odd elements, and the widest width and number of sequences of its
+// even elements.
+struct TCharacterGroup {
+  int first;
+  int oddModules;
+  int oddWidest;
+  int oddCount;
+  int evenWidest;
+  int evenCount;
+};
+
+// How a character set counts its values within a group: which elements need one width of 1, and
+// whether the odd elements' value is the major one (value = first + odd · evenCount + even) or
+// the even elements' (first + even · oddCount + odd).
+struct TGroupCounting {
+  bool oddNeedsNarrow;
+  bool evenNeedsNarrow;
+  bool oddMajor;
+};
+
+// The value of a character of `widths` (odd and even elements alternating, odd first) in the
+// group whose odd module sum it has; -1 when no group has it or a sequence falls outside it.
+// REQUIRES: widths.size() even and at most 16.
+[[nodiscard]] int groupedCharacterValue(std::span<const int> widths,
+                                        std::span<const TCharacterGroup> groups,
+                                        TGroupCounting counting) noexcept;
+
 // The value (0-2840) of an outer data character of DataBar Omnidirectional: eight widths, sixteen
 // modules, in the character's reading order (from the symbol's edge); -1 for none.
 [[nodiscard]] int outerCharacterValue(std::span<const int> widths) noexcept;

@@ -7,6 +7,7 @@
 #include "engine/OneD/DataBar/CharacterValue.h"
 #include "engine/OneD/DataBar/ElementString.h"
 #include "engine/OneD/DataBar/Finder.h"
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/ResultMetaData.h"
 
 namespace tavoli::OneD::DataBar {
@@ -115,17 +116,7 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, Common::TB
     FSeen.clear();
     FRowWidth = size;
   }
-  FEdges.clear();
-  FRuns.clear();
-  FFirstDark = size > 0 && row.GetBit(0);
-  bool dark = FFirstDark;
-  for (int x = 0; x < size; dark = !dark) {
-    const int next = dark ? row.getNextUnset(x) : row.getNextSet(x);
-    FEdges.push_back(x);
-    FRuns.push_back(next - x);
-    x = next;
-  }
-  FEdges.push_back(size);
+  FFirstDark = rowRunsOf(row, FEdges, FRuns);
 
   FRowHalves.clear();
   for (std::size_t f = 8; f + 13 <= FRuns.size(); ++f) {

@@ -11,18 +11,7 @@ namespace tavoli::OneD::DataBar {
 
 namespace {
 
-// One group of characters: its first value, the odd elements' module sum, widest width and how
-// many of their sequences it uses, the even elements' widest width and count.
-struct TExpandedGroup {
-  int first;
-  int oddModules;
-  int oddWidest;
-  int oddCount;
-  int evenWidest;
-  int evenCount;
-};
-
-constexpr std::array<TExpandedGroup, 5> kGroups{{
+constexpr std::array<TCharacterGroup, 5> kGroups{{
     {0, 12, 7, 87, 2, 4},
     {348, 10, 5, 52, 4, 20},
     {1388, 8, 4, 30, 5, 52},
@@ -57,28 +46,8 @@ constexpr std::array<std::array<int, 11>, 10> kSequences{{
 }  // namespace
 
 int expandedCharacterValue(std::span<const int> widths) noexcept {
-  std::array<int, 4> odd{};
-  std::array<int, 4> even{};
-  int oddSum = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    odd[i] = widths[2 * i];
-    even[i] = widths[2 * i + 1];
-    oddSum += odd[i];
-  }
-  for (const TExpandedGroup& group : kGroups) {
-    if (group.oddModules != oddSum) {
-      continue;
-    }
-    const int oddValue = widthsValue(odd, group.oddWidest, true);
-    const int evenValue = widthsValue(even, group.evenWidest, false);
-    if (oddValue < 0 || evenValue < 0 || oddValue >= group.oddCount ||
-        evenValue >= group.evenCount) {
-      return -1;
-    }
-    const int value = group.first + oddValue * group.evenCount + evenValue;
-    return value < 4096 ? value : -1;
-  }
-  return -1;
+  const int value = groupedCharacterValue(widths, kGroups, {true, false, true});
+  return value < 4096 ? value : -1;
 }
 
 int expandedFinderValue(std::span<const int> runs) noexcept {

@@ -8,6 +8,7 @@
 #include "engine/OneD/DataBar/CharacterValue.h"
 #include "engine/OneD/DataBar/ExpandedCharacters.h"
 #include "engine/OneD/DataBar/ExpandedElementString.h"
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/ResultMetaData.h"
 
 namespace tavoli::OneD::DataBar {
@@ -234,17 +235,7 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
     FSeen.clear();
     FRowWidth = size;
   }
-  FEdges.clear();
-  FRuns.clear();
-  bool dark = size > 0 && row.GetBit(0);
-  FFirstDark = dark;
-  for (int x = 0; x < size; dark = !dark) {
-    const int next = dark ? row.getNextUnset(x) : row.getNextSet(x);
-    FEdges.push_back(x);
-    FRuns.push_back(next - x);
-    x = next;
-  }
-  FEdges.push_back(size);
+  FFirstDark = rowRunsOf(row, FEdges, FRuns);
   for (std::size_t first = 10; first + 5 <= FRuns.size(); ++first) {
     const std::span<const int> runs(FRuns.data() + first, 5);
     // Two narrow runs at one end: a cheap test that rules out most windows.

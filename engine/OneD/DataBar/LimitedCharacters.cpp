@@ -10,18 +10,7 @@ namespace tavoli::OneD::DataBar {
 
 namespace {
 
-// One group of data characters: its first value, the odd elements' module sum and widest width,
-// how many odd width sequences it uses, and the even elements' widest width and count.
-struct TLimitedGroup {
-  int first;
-  int oddModules;
-  int oddWidest;
-  int oddCount;
-  int evenWidest;
-  int evenCount;
-};
-
-constexpr std::array<TLimitedGroup, 7> kGroups{{
+constexpr std::array<TCharacterGroup, 7> kGroups{{
     {0, 17, 6, 6538, 3, 28},
     {183064, 13, 5, 875, 4, 728},
     {820064, 9, 3, 28, 6, 6454},
@@ -59,27 +48,7 @@ constexpr std::array<std::string_view, 89> kCheckPatterns{
 }  // namespace
 
 int limitedCharacterValue(std::span<const int> widths) noexcept {
-  std::array<int, 7> odd{};
-  std::array<int, 7> even{};
-  int oddSum = 0;
-  for (std::size_t i = 0; i < 7; ++i) {
-    odd[i] = widths[2 * i];
-    even[i] = widths[2 * i + 1];
-    oddSum += odd[i];
-  }
-  for (const TLimitedGroup& group : kGroups) {
-    if (group.oddModules != oddSum) {
-      continue;
-    }
-    const int oddValue = widthsValue(odd, group.oddWidest, false);
-    const int evenValue = widthsValue(even, group.evenWidest, true);
-    if (oddValue < 0 || evenValue < 0 || oddValue >= group.oddCount ||
-        evenValue >= group.evenCount) {
-      return -1;
-    }
-    return group.first + oddValue * group.evenCount + evenValue;
-  }
-  return -1;
+  return groupedCharacterValue(widths, kGroups, {false, true, true});
 }
 
 int limitedCheckValue(std::span<const int> widths) noexcept {

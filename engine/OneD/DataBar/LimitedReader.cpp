@@ -6,6 +6,7 @@
 #include "engine/OneD/DataBar/CharacterValue.h"
 #include "engine/OneD/DataBar/ElementString.h"
 #include "engine/OneD/DataBar/LimitedCharacters.h"
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/ResultMetaData.h"
 
 namespace tavoli::OneD::DataBar {
@@ -71,18 +72,7 @@ std::int64_t TDataBarLimitedReader::numberAt(std::size_t guard) const {
 
 std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                               const TDecodeHints* hints) {
-  const int size = row.Size();
-  FEdges.clear();
-  FRuns.clear();
-  bool dark = size > 0 && row.GetBit(0);
-  const bool firstDark = dark;
-  for (int x = 0; x < size; dark = !dark) {
-    const int next = dark ? row.getNextUnset(x) : row.getNextSet(x);
-    FEdges.push_back(x);
-    FRuns.push_back(next - x);
-    x = next;
-  }
-  FEdges.push_back(size);
+  const bool firstDark = rowRunsOf(row, FEdges, FRuns);
   // The left guard bar follows light (the guard's space, part of the quiet zone), and light
   // follows the right guard bar.
   for (std::size_t guard = firstDark ? 2 : 1; guard + kSymbolRuns < FRuns.size(); guard += 2) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 namespace tavoli::Pdf417::Internal {
 
@@ -37,10 +39,9 @@ void slantedRuns(const Common::TBitMatrix& matrix, bool mirrored, float y0, floa
   runs.push_back(run);
 }
 
-}  // namespace
-
-void rereadSlanted(const Common::TBitMatrix& matrix, std::vector<TRowRead>& reads,
-                   std::vector<int>& runs) {
+// The reads grouped by start edge, top to bottom: a read joins the group whose last start it
+// continues (the same way round, close along the row and a few rows below).
+std::vector<TEdgeGroup> groupByStartEdge(const std::vector<TRowRead>& reads) {
   std::vector<std::size_t> order(reads.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
@@ -70,52 +71,77 @@ void rereadSlanted(const Common::TBitMatrix& matrix, std::vector<TRowRead>& read
     home->lastStartX = read.startX;
     home->lastY = read.y;
   }
+  return groups;
+}
+
+// The start edge of a group as the line startX = intercept + slope · y, over rows yMin to yMax.
+struct TStartEdge {
+  double slope = 0;
+  double intercept = 0;
+  int yMin = 0;
+  int yMax = 0;
+};
+
+// The least-squares line through a group's starts, when it is slanted enough to matter, not so
+// much that rows would cross codewords, long and straight (a ragged fit slants rows wrongly).
+std::optional<TStartEdge> fitStartEdge(const TEdgeGroup& group,
+                                       const std::vector<TRowRead>& reads) {
+  double sy = 0;
+  double sx = 0;
+  double syy = 0;
+  double sxy = 0;
+  TStartEdge edge{0, 0, reads[group.members.front()].y, reads[group.members.front()].y};
+  for (const std::size_t i : group.members) {
+    const double y = reads[i].y;
+    const auto x = static_cast<double>(reads[i].startX);
+    sy += y;
+    sx += x;
+    syy += y * y;
+    sxy += x * y;
+    edge.yMin = std::min(edge.yMin, reads[i].y);
+    edge.yMax = std::max(edge.yMax, reads[i].y);
+  }
+  const double n = static_cast<double>(group.members.size());
+  const double denominator = n * syy - sy * sy;
+  if (denominator <= 0) {
+    return std::nullopt;
+  }
+  edge.slope = (n * sxy - sx * sy) / denominator;
+  edge.intercept = (sx - edge.slope * sy) / n;
+  if (std::abs(edge.slope) < 0.015 || std::abs(edge.slope) > 0.36) {
+    return std::nullopt;
+  }
+  double residual = 0;
+  for (const std::size_t i : group.members) {
+    const double d =
+        static_cast<double>(reads[i].startX) - (edge.intercept + edge.slope * reads[i].y);
+    residual += d * d;
+  }
+  if (std::sqrt(residual / n) > 1.0 || edge.yMax - edge.yMin < 20) {
+    return std::nullopt;
+  }
+  return edge;
+}
+
+}  // namespace
+
+void rereadSlanted(const Common::TBitMatrix& matrix, std::vector<TRowRead>& reads,
+                   std::vector<int>& runs) {
   std::vector<TRowRead> added;
-  for (const TEdgeGroup& group : groups) {
+  for (const TEdgeGroup& group : groupByStartEdge(reads)) {
     if (group.members.size() < 10) {
       continue;
     }
-    // startX = a + b·y by least squares.
-    double sy = 0;
-    double sx = 0;
-    double syy = 0;
-    double sxy = 0;
-    int yMin = reads[group.members.front()].y;
-    int yMax = yMin;
-    for (const std::size_t i : group.members) {
-      const double y = reads[i].y;
-      const auto x = static_cast<double>(reads[i].startX);
-      sy += y;
-      sx += x;
-      syy += y * y;
-      sxy += x * y;
-      yMin = std::min(yMin, reads[i].y);
-      yMax = std::max(yMax, reads[i].y);
-    }
-    const double n = static_cast<double>(group.members.size());
-    const double denominator = n * syy - sy * sy;
-    if (denominator <= 0) {
+    const std::optional<TStartEdge> edge = fitStartEdge(group, reads);
+    if (!edge) {
       continue;
     }
-    const double slope = (n * sxy - sx * sy) / denominator;
-    const double intercept = (sx - slope * sy) / n;
-    if (std::abs(slope) < 0.015 || std::abs(slope) > 0.36) {
-      continue;
-    }
-    // The start pattern's edge must lie on the line: a ragged fit slants the rows wrongly.
-    double residual = 0;
-    for (const std::size_t i : group.members) {
-      const double d = static_cast<double>(reads[i].startX) - (intercept + slope * reads[i].y);
-      residual += d * d;
-    }
-    if (std::sqrt(residual / n) > 1.0 || yMax - yMin < 20) {
-      continue;
-    }
-    const float b = static_cast<float>(slope);
+    const float b = static_cast<float>(edge->slope);
     const int reach = static_cast<int>(
-        std::lround(std::abs(slope) * 40.0 * static_cast<double>(group.moduleWidth) + 10.0));
-    for (int y = std::max(0, yMin - reach); y <= std::min(matrix.height() - 1, yMax + reach); ++y) {
-      const float xs = static_cast<float>(intercept + slope * y);
+        std::lround(std::abs(edge->slope) * 40.0 * static_cast<double>(group.moduleWidth) + 10.0));
+    for (int y = std::max(0, edge->yMin - reach);
+         y <= std::min(matrix.height() - 1, edge->yMax + reach); ++y) {
+      const float xs = static_cast<float>(edge->intercept + edge->slope * y);
       slantedRuns(matrix, group.mirrored, static_cast<float>(y), xs, b, runs);
       // The line's y where x is 0, as TRowRead keeps it.
       const int yAtZero = static_cast<int>(std::lround(static_cast<float>(y) + b * xs));
