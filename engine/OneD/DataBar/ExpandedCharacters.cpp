@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/OneD/DataBar/CharacterValue.h"
+#include "engine/OneD/DataBar/Finder.h"
 
 namespace tavoli::OneD::DataBar {
 
@@ -51,20 +52,13 @@ int expandedCharacterValue(std::span<const int> widths) noexcept {
 }
 
 int expandedFinderValue(std::span<const int> runs) noexcept {
-  int total = 0;
-  for (const int run : runs) {
-    total += run;
-  }
-  if (total < 15) {
+  const std::optional<std::array<int, 5>> sixteenths = finderSixteenths(runs);
+  if (!sixteenths) {
     return -1;
   }
-  // Each run in sixteenths of a module: 15 modules are 240.
-  std::array<int, 5> scaled{};
-  for (std::size_t i = 0; i < 5; ++i) {
-    scaled[i] = runs[i] * 240 / total;
-  }
+  const std::array<int, 5>& scaled = *sixteenths;
   const auto narrow = [&scaled](std::size_t i) {
-    return std::abs(scaled[i] - 16) <= 8;
+    return aboutModules(scaled[i], 1);
   };
   const bool wideFirst = narrow(3) && narrow(4);
   const bool narrowFirst = narrow(0) && narrow(1);
@@ -74,14 +68,14 @@ int expandedFinderValue(std::span<const int> runs) noexcept {
   for (std::size_t value = 0; value < kFinders.size(); ++value) {
     bool fits = wideFirst;
     for (std::size_t i = 0; i < 3 && fits; ++i) {
-      fits = std::abs(scaled[i] - kFinders[value][i] * 16) <= 8;
+      fits = aboutModules(scaled[i], kFinders[value][i]);
     }
     if (fits) {
       return static_cast<int>(2 * value);
     }
     fits = narrowFirst;
     for (std::size_t i = 0; i < 3 && fits; ++i) {
-      fits = std::abs(scaled[4 - i] - kFinders[value][i] * 16) <= 8;
+      fits = aboutModules(scaled[4 - i], kFinders[value][i]);
     }
     if (fits) {
       return static_cast<int>(2 * value + 1);

@@ -21,28 +21,31 @@ constexpr std::array<std::array<int, 5>, 9> kFinders{{
 
 }  // namespace
 
-int finderValue(std::span<const int> runs) noexcept {
+std::optional<std::array<int, 5>> finderSixteenths(std::span<const int> runs) noexcept {
   int total = 0;
   for (const int run : runs) {
     total += run;
   }
-  // Fewer pixels than modules cannot show the one-module runs.
   if (total < 15) {
-    return -1;
+    return std::nullopt;
   }
-  // Each run in sixteenths of a module: 15 modules are 240.
   std::array<int, 5> scaled{};
   for (std::size_t i = 0; i < 5; ++i) {
     scaled[i] = runs[i] * 240 / total;
   }
+  return scaled;
+}
+
+int finderValue(std::span<const int> runs) noexcept {
+  const std::optional<std::array<int, 5>> scaled = finderSixteenths(runs);
   // The two narrow runs first: they rule out most of a row's windows cheaply.
-  if (std::abs(scaled[3] - 16) > 8 || std::abs(scaled[4] - 16) > 8) {
+  if (!scaled || !aboutModules((*scaled)[3], 1) || !aboutModules((*scaled)[4], 1)) {
     return -1;
   }
   for (std::size_t value = 0; value < kFinders.size(); ++value) {
     bool fits = true;
     for (std::size_t i = 0; i < 3 && fits; ++i) {
-      fits = std::abs(scaled[i] - kFinders[value][i] * 16) <= 8;
+      fits = aboutModules((*scaled)[i], kFinders[value][i]);
     }
     if (fits) {
       return static_cast<int>(value);
