@@ -39,12 +39,12 @@ bool plausibleWidth(int pixels, int finderPixels, int modules) noexcept {
 
 std::optional<TDataBarReader::TSeenHalf> TDataBarReader::halfAt(std::size_t finder,
                                                                 bool left) const {
-  const std::size_t count = FRuns.size();
+  const std::size_t count = FRow.runs.size();
   if (finder < 8 || finder + 13 > count) {
     return std::nullopt;
   }
   std::array<int, 5> finderRuns{};
-  std::copy_n(FRuns.begin() + static_cast<std::ptrdiff_t>(finder), 5, finderRuns.begin());
+  std::copy_n(FRow.runs.begin() + static_cast<std::ptrdiff_t>(finder), 5, finderRuns.begin());
   if (!left) {
     std::reverse(finderRuns.begin(), finderRuns.end());
   }
@@ -56,8 +56,8 @@ std::optional<TDataBarReader::TSeenHalf> TDataBarReader::halfAt(std::size_t find
   // Outside the finder lies the outer character of a left half and the inner one of a right half.
   std::array<int, 8> before{};
   std::array<int, 8> after{};
-  std::copy_n(FRuns.begin() + static_cast<std::ptrdiff_t>(finder - 8), 8, before.begin());
-  std::copy_n(FRuns.begin() + static_cast<std::ptrdiff_t>(finder + 5), 8, after.begin());
+  std::copy_n(FRow.runs.begin() + static_cast<std::ptrdiff_t>(finder - 8), 8, before.begin());
+  std::copy_n(FRow.runs.begin() + static_cast<std::ptrdiff_t>(finder + 5), 8, after.begin());
   // Each character read from its own start: outer ones from the symbol's edge, inner ones from
   // its middle.
   std::reverse(after.begin(), after.end());
@@ -77,7 +77,7 @@ std::optional<TDataBarReader::TSeenHalf> TDataBarReader::halfAt(std::size_t find
   if (left ? finder < 9 : guard >= count) {
     return std::nullopt;
   }
-  const int guardModules16 = FRuns[guard] * 240 / finderPixels;
+  const int guardModules16 = FRow.runs[guard] * 240 / finderPixels;
   if (guardModules16 < 6 || guardModules16 > 32) {
     return std::nullopt;
   }
@@ -88,8 +88,8 @@ std::optional<TDataBarReader::TSeenHalf> TDataBarReader::halfAt(std::size_t find
   TSeenHalf seen;
   seen.half = *half;
   seen.finderPixels = finderPixels;
-  seen.from = left ? FEdges[guard] : FEdges[finder - 8];
-  seen.to = left ? FEdges[finder + 13] : FEdges[guard + 1];
+  seen.from = left ? FRow.edges[guard] : FRow.edges[finder - 8];
+  seen.to = left ? FRow.edges[finder + 13] : FRow.edges[guard + 1];
   return seen;
 }
 
@@ -111,17 +111,14 @@ std::unique_ptr<TReadResult> TDataBarReader::result(std::uint64_t number, int fr
 
 std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                        const TDecodeHints* hints) {
-  const int size = row.Size();
-  if (size != FRowWidth) {
+  if (FRow.measure(row)) {
     FSeen.clear();
-    FRowWidth = size;
   }
-  FFirstDark = rowRunsOf(row, FEdges, FRuns);
 
   FRowHalves.clear();
-  for (std::size_t f = 8; f + 13 <= FRuns.size(); ++f) {
+  for (std::size_t f = 8; f + 13 <= FRow.runs.size(); ++f) {
     // The narrow end of a finder: its two one-module runs, on the inner side.
-    const bool light = ((f % 2 == 0) != FFirstDark);
+    const bool light = ((f % 2 == 0) != FRow.firstDark);
     if (auto half = halfAt(f, light)) {
       half->row = rowNumber;
       FRowHalves.emplace_back(f, *half);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/OneD/DataBar/PairCombination.h"
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/OneD/OneDReader.h"
 
 namespace tavoli::OneD::DataBar {
@@ -47,10 +48,7 @@ class TDataBarReader final : public TOneDReader {
                                                            int rowNumber,
                                                            const TDecodeHints* hints);
 
-  std::vector<int> FEdges;
-  std::vector<int> FRuns;
-  bool FFirstDark = false;
-  int FRowWidth = 0;
+  TMeasuredRow FRow;
   std::vector<TSeenHalf> FSeen;
   std::vector<std::pair<std::size_t, TSeenHalf>> FRowHalves;
 };

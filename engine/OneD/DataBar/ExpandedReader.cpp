@@ -40,7 +40,7 @@ bool aboutOneModule(int pixels, int finderPixels) noexcept {
 bool TDataBarExpandedReader::readCharacter(std::size_t from, bool backwards, int finderPixels,
                                            TFragment& fragment) const {
   std::array<int, 8> runs{};
-  std::copy_n(FRuns.begin() + static_cast<std::ptrdiff_t>(from), 8, runs.begin());
+  std::copy_n(FRow.runs.begin() + static_cast<std::ptrdiff_t>(from), 8, runs.begin());
   if (backwards) {
     std::reverse(runs.begin(), runs.end());
   }
@@ -64,31 +64,31 @@ bool TDataBarExpandedReader::readCharacter(std::size_t from, bool backwards, int
 
 std::optional<TDataBarExpandedReader::TFragment> TDataBarExpandedReader::fragmentAt(
     std::size_t first) const {
-  const std::size_t count = FRuns.size();
+  const std::size_t count = FRow.runs.size();
   if (first < 10 || first + 5 > count) {
     return std::nullopt;
   }
-  const int firstPixels = sumOf(std::span<const int>(FRuns.data() + first, 5));
+  const int firstPixels = sumOf(std::span<const int>(FRow.runs.data() + first, 5));
   // The left guard: a one-module bar after light, or (a row of inverted colours) a one-module
   // bar and space.
   const std::size_t guard = first - 9;
-  if (!aboutOneModule(FRuns[guard], firstPixels)) {
+  if (!aboutOneModule(FRow.runs[guard], firstPixels)) {
     return std::nullopt;
   }
   std::size_t start = guard;
   if (!isDark(guard)) {
     start = guard - 1;
-    if (!aboutOneModule(FRuns[start], firstPixels) || start == 0) {
+    if (!aboutOneModule(FRow.runs[start], firstPixels) || start == 0) {
       return std::nullopt;
     }
   }
-  if (FRuns[start - 1] * 15 < firstPixels) {
+  if (FRow.runs[start - 1] * 15 < firstPixels) {
     return std::nullopt;
   }
   std::vector<int> finders;
   std::vector<int> finderPixels;
   for (std::size_t at = first; at + 5 <= count && finders.size() < kMaxPairs; at += kPairRuns) {
-    const std::span<const int> runs(FRuns.data() + at, 5);
+    const std::span<const int> runs(FRow.runs.data() + at, 5);
     const int finder = expandedFinderValue(runs);
     if (finder < 0) {
       break;
@@ -109,9 +109,9 @@ std::optional<TDataBarExpandedReader::TFragment> TDataBarExpandedReader::fragmen
       // A one-module run, then one more, the light after the symbol or the picture's edge.
       const bool atEdge = end + 1 == count;
       const bool endsDark = !atEdge && isDark(end + 1);
-      if (!aboutOneModule(FRuns[end], lastPixels) ||
-          (!atEdge && FRuns[end + 1] * 15 * 10 < lastPixels * 4) ||
-          (endsDark && !aboutOneModule(FRuns[end + 1], lastPixels))) {
+      if (!aboutOneModule(FRow.runs[end], lastPixels) ||
+          (!atEdge && FRow.runs[end + 1] * 15 * 10 < lastPixels * 4) ||
+          (endsDark && !aboutOneModule(FRow.runs[end + 1], lastPixels))) {
         continue;
       }
       TFragment fragment;
@@ -128,8 +128,8 @@ std::optional<TDataBarExpandedReader::TFragment> TDataBarExpandedReader::fragmen
       fragment.finders.assign(finders.begin(),
                               finders.begin() + static_cast<std::ptrdiff_t>(pairs));
       fragment.lastAlone = !withRight;
-      fragment.from = FEdges[start];
-      fragment.to = FEdges[endsDark ? end + 2 : end + 1];
+      fragment.from = FRow.edges[start];
+      fragment.to = FRow.edges[endsDark ? end + 2 : end + 1];
       fragment.finderPixels = firstPixels;
       return fragment;
     }
@@ -230,14 +230,11 @@ std::optional<std::string> TDataBarExpandedReader::joinedText(const TFragment& h
 std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
                                                                Common::TBitArray& row,
                                                                const TDecodeHints* hints) {
-  const int size = row.Size();
-  if (size != FRowWidth) {
+  if (FRow.measure(row)) {
     FSeen.clear();
-    FRowWidth = size;
   }
-  FFirstDark = rowRunsOf(row, FEdges, FRuns);
-  for (std::size_t first = 10; first + 5 <= FRuns.size(); ++first) {
-    const std::span<const int> runs(FRuns.data() + first, 5);
+  for (std::size_t first = 10; first + 5 <= FRow.runs.size(); ++first) {
+    const std::span<const int> runs(FRow.runs.data() + first, 5);
     // Two narrow runs at one end: a cheap test that rules out most windows.
     const int pixels = sumOf(runs);
     const bool narrowEnd = aboutOneModule(runs[3], pixels) && aboutOneModule(runs[4], pixels);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/OneD/OneDReader.h"
 
 namespace tavoli::OneD::DataBar {
@@ -67,12 +68,11 @@ class TDataBarExpandedReader final : public TOneDReader {
   // A symbol joined from `here` (of this row) and rows seen before, or nullopt.
   [[nodiscard]] std::optional<std::string> joinedText(const TFragment& here) const;
 
-  [[nodiscard]] bool isDark(std::size_t run) const noexcept { return (run % 2 == 0) == FFirstDark; }
+  [[nodiscard]] bool isDark(std::size_t run) const noexcept {
+    return (run % 2 == 0) == FRow.firstDark;
+  }
 
-  std::vector<int> FEdges;
-  std::vector<int> FRuns;
-  bool FFirstDark = false;
-  int FRowWidth = 0;
+  TMeasuredRow FRow;
   std::vector<TFragment> FSeen;
   // Each symbol joined from rows, and the row (finders and values) that completed it: only
   // that row reads it again, so that the scan sees one symbol on consecutive rows rather than

@@ -40,11 +40,11 @@ int sumOf(std::span<const int> runs) noexcept {
 }  // namespace
 
 std::int64_t TDataBarLimitedReader::numberAt(std::size_t guard) const {
-  const std::span<const int> runs(FRuns.data() + guard, kSymbolRuns);
+  const std::span<const int> runs(FRow.runs.data() + guard, kSymbolRuns);
   const int total = sumOf(runs);
   // The light before the guard bar holds the guard's own space at least.
   if (total < kSymbolModules || !fits(runs[0], total, 1) || !fits(runs[43], total, 1) ||
-      !fits(runs[44], total, 1) || FRuns[guard - 1] * kSymbolModules < total) {
+      !fits(runs[44], total, 1) || FRow.runs[guard - 1] * kSymbolModules < total) {
     return -1;
   }
   const std::span<const int> leftRuns = runs.subspan(1, 14);
@@ -72,17 +72,18 @@ std::int64_t TDataBarLimitedReader::numberAt(std::size_t guard) const {
 
 std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, Common::TBitArray& row,
                                                               const TDecodeHints* hints) {
-  const bool firstDark = rowRunsOf(row, FEdges, FRuns);
+  FRow.measure(row);
+  const bool firstDark = FRow.firstDark;
   // The left guard bar follows light (the guard's space, part of the quiet zone), and light
   // follows the right guard bar.
-  for (std::size_t guard = firstDark ? 2 : 1; guard + kSymbolRuns < FRuns.size(); guard += 2) {
+  for (std::size_t guard = firstDark ? 2 : 1; guard + kSymbolRuns < FRow.runs.size(); guard += 2) {
     const std::int64_t number = numberAt(guard);
     if (number < 0) {
       continue;
     }
     auto read = rowResult(gtinElementString(static_cast<std::uint64_t>(number)), {},
-                          TBarcodeFormat::DATABAR_LIMITED, static_cast<float>(FEdges[guard]),
-                          static_cast<float>(FEdges[guard + kSymbolRuns]), rowNumber, hints);
+                          TBarcodeFormat::DATABAR_LIMITED, static_cast<float>(FRow.edges[guard]),
+                          static_cast<float>(FRow.edges[guard + kSymbolRuns]), rowNumber, hints);
     read->putMetadata(TResultMetadataType::SYMBOLOGY_IDENTIFIER,
                       TResultMetaData::CreateStringMetadata("]e0"));
     return read;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/OneD/DataBar/RowRuns.h"
 #include "engine/OneD/OneDReader.h"
 
 namespace tavoli::OneD::DataBar {
@@ -31,8 +32,7 @@ class TDataBarLimitedReader final : public TOneDReader {
   // The GTIN digits of the symbol whose left guard bar is run `guard`, or a negative number.
   [[nodiscard]] std::int64_t numberAt(std::size_t guard) const;
 
-  std::vector<int> FEdges;
-  std::vector<int> FRuns;
+  TMeasuredRow FRow;
 };
 
 }  // namespace tavoli::OneD::DataBar

@@ -2,11 +2,13 @@
 
 namespace tavoli::OneD::DataBar {
 
-bool rowRunsOf(const Common::TBitArray& row, std::vector<int>& edges, std::vector<int>& runs) {
+bool TMeasuredRow::measure(const Common::TBitArray& row) {
   const int size = row.Size();
+  const bool resized = size != width;
+  width = size;
   edges.clear();
   runs.clear();
-  const bool firstDark = size > 0 && row.GetBit(0);
+  firstDark = size > 0 && row.GetBit(0);
   bool dark = firstDark;
   for (int x = 0; x < size; dark = !dark) {
     const int next = dark ? row.getNextUnset(x) : row.getNextSet(x);
@@ -15,7 +17,7 @@ bool rowRunsOf(const Common::TBitArray& row, std::vector<int>& edges, std::vecto
     x = next;
   }
   edges.push_back(size);
-  return firstDark;
+  return resized;
 }
 
 }  // namespace tavoli::OneD::DataBar

@@ -7,9 +7,17 @@
 
 namespace tavoli::OneD::DataBar {
 
-// Fills `runs` with the row's run lengths from its left edge, light and dark alternating, and
-// `edges` with where each begins, plus the row's end; whether the first run is dark. Reuses the
-// buffers.
-bool rowRunsOf(const Common::TBitArray& row, std::vector<int>& edges, std::vector<int>& runs);
+struct TMeasuredRow {
+  // The row's run lengths from its left edge, light and dark alternating.
+  std::vector<int> runs;
+  // Where each run begins, plus the row's end.
+  std::vector<int> edges;
+  bool firstDark = false;
+  int width = 0;
+
+  // Measures `row`, reusing the buffers; true when its width differs from the row measured
+  // before: a picture of another size, where nothing kept from earlier rows applies.
+  bool measure(const Common::TBitArray& row);
+};
 
 }  // namespace tavoli::OneD::DataBar
