@@ -220,7 +220,8 @@ std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TB
         int bestVariance = kMaxAvgVariance;
         startCode = -1;
         for (int code = kCodeStartA; code <= kCodeStartC; ++code) {
-          const int variance = patternVariance(runs, patternOf(code), kMaxIndividualVariance);
+          const int variance =
+              patternVariance(runs, patternOf(code), kMaxIndividualVariance, bestVariance);
           if (variance < bestVariance) {
             bestVariance = variance;
             startCode = code;
@@ -244,7 +245,8 @@ int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> c
   int bestVariance = kMaxAvgVariance;
   int bestMatch = -1;
   for (int d = 0; d < static_cast<int>(TCode128Reader::kCodePatterns.size()); ++d) {
-    const int variance = patternVariance(counters, patternOf(d), kMaxIndividualVariance);
+    const int variance =
+        patternVariance(counters, patternOf(d), kMaxIndividualVariance, bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       bestMatch = d;

@@ -40,8 +40,8 @@ int TITFReader::matchDigit(std::span<const int> counters) {
   int bestVariance = kMaxAvgVariance;
   int bestMatch = -1;
   for (int i = 0; i < static_cast<int>(kPatterns.size()); ++i) {
-    const int variance =
-        patternVariance(counters, kPatterns[static_cast<std::size_t>(i)], kMaxIndividualVariance);
+    const int variance = patternVariance(counters, kPatterns[static_cast<std::size_t>(i)],
+                                         kMaxIndividualVariance, bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       bestMatch = i;
@@ -86,8 +86,8 @@ std::optional<std::array<int, 2>> TITFReader::findItfGuard(const Common::TBitArr
   std::array<int, 4> storage{};
   return findRunWindow(row, rowOffset, false, std::span<int>(storage).first(pattern.size()),
                        [pattern](std::span<const int> counters, int, int) {
-                         return patternVariance(counters, pattern, kMaxIndividualVariance) <
-                                kMaxAvgVariance;
+                         return patternVariance(counters, pattern, kMaxIndividualVariance,
+                                                kMaxAvgVariance) < kMaxAvgVariance;
                        });
 }
 

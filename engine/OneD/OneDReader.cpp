@@ -264,7 +264,7 @@ bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::sp
 }
 
 int TOneDReader::patternVariance(std::span<const int> counters, std::span<const int> pattern,
-                                 int maxIndividualVariance) {
+                                 int maxIndividualVariance, int enough) {
   assert(pattern.size() >= counters.size());
   constexpr int kNoMatch = std::numeric_limits<int>::max();
   const std::size_t n = counters.size();
@@ -283,15 +283,17 @@ int TOneDReader::patternVariance(std::span<const int> counters, std::span<const 
   // Arithmetic shift, as for the 32-bit original; the operand is never negative here.
   const std::int64_t runLimit =
       (std::int64_t{maxIndividualVariance} * unitBarWidth) >> kIntegerMathShift;
+  // The average, totalVariance / total rounded down, reaches `enough` once the sum reaches this.
+  const std::int64_t enoughTotal = std::int64_t{enough} * total;
   std::int64_t totalVariance = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::int64_t counter = std::int64_t{counters[i]} << kIntegerMathShift;
     const std::int64_t scaledPattern = std::int64_t{pattern[i]} * unitBarWidth;
     const std::int64_t variance = std::llabs(counter - scaledPattern);
-    if (variance > runLimit) {
+    totalVariance += variance;
+    if (variance > runLimit || totalVariance >= enoughTotal) {
       return kNoMatch;
     }
-    totalVariance += variance;
   }
   return static_cast<int>(totalVariance / total);
 }

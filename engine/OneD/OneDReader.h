@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -110,9 +111,12 @@ class TOneDReader : public IReader {
   // The average mismatch between the runs and the first counters.size() entries of `pattern`,
   // in 1/256 module units; 2147483647 when the runs are too short for the pattern or any run
   // misses its width by more than `maxIndividualVariance` (1/256 modules).
-  // REQUIRES: pattern.size() >= counters.size().
+  // Gives up with 2147483647 too once the average is sure to reach `enough`: a caller keeping the
+  // best of many patterns passes the best so far, and most patterns are dropped after a run or
+  // two. REQUIRES: pattern.size() >= counters.size().
   [[nodiscard]] static int patternVariance(std::span<const int> counters,
-                                           std::span<const int> pattern, int maxIndividualVariance);
+                                           std::span<const int> pattern, int maxIndividualVariance,
+                                           int enough = std::numeric_limits<int>::max());
 
   // The character of `pattern`: alphabet[i] for the pattern encodings[i], '\0' when no character
   // has it. REQUIRES: alphabet.size() >= encodings.size().

@@ -51,8 +51,8 @@ std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const Common::TBitArr
   std::array<int, 6> storage{};
   return findRunWindow(row, rowOffset, whiteFirst, std::span<int>(storage).first(pattern.size()),
                        [pattern](std::span<const int> counters, int, int) {
-                         return patternVariance(counters, pattern, kMaxIndividualVariance) <
-                                kMaxAvgVariance;
+                         return patternVariance(counters, pattern, kMaxIndividualVariance,
+                                                kMaxAvgVariance) < kMaxAvgVariance;
                        });
 }
 
@@ -108,7 +108,8 @@ bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> 
   }
   int bestVariance = kMaxAvgVariance;
   for (std::size_t i = 0; i < patterns.size(); ++i) {
-    const int variance = patternVariance(counters, patterns[i], kMaxIndividualVariance);
+    const int variance =
+        patternVariance(counters, patterns[i], kMaxIndividualVariance, bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       digit = static_cast<int>(i);

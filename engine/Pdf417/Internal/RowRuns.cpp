@@ -1,9 +1,9 @@
 #include "engine/Pdf417/Internal/RowRuns.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
+
+#include "engine/Common/BitRuns.h"
 
 namespace tavoli::Pdf417::Internal {
 
@@ -15,22 +15,14 @@ void rowRuns(const Common::TBitMatrix& matrix, int y, bool mirrored, std::vector
 
 void rowRuns(std::span<const std::uint32_t> row, int width, bool mirrored, std::vector<int>& runs) {
   runs.clear();
-  bool black = false;
-  int runStart = 0;
-  int x = 0;
-  while (x < width) {
-    const std::uint32_t word = row[static_cast<std::size_t>(x >> 5)] >> (x & 31);
-    const std::uint32_t differs = black ? ~word : word;
-    const int available = std::min(32 - (x & 31), width - x);
-    const int same = differs == 0 ? available : std::min(std::countr_zero(differs), available);
-    x += same;
-    if (same < available) {
-      runs.push_back(x - runStart);
-      runStart = x;
-      black = !black;
-    }
+  if (width < 1 || Common::bitAt(row, 0)) {
+    runs.push_back(0);
   }
-  runs.push_back(width - runStart);
+  for (int x = 0; x < width;) {
+    const int length = Common::runLengthFrom(row, x, width);
+    runs.push_back(length);
+    x += length;
+  }
   if (mirrored) {
     std::reverse(runs.begin(), runs.end());
     if (runs.size() % 2 == 0) {

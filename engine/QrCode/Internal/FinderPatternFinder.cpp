@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/Common/BitRuns.h"
 #include "engine/Common/Detector/MathUtils.h"
 
 namespace tavoli::QrCode::Internal {
@@ -73,33 +74,28 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
   bool done = false;
   TStateCount stateCount{};
   for (int i = iSkip - 1; i < maxI && !done; i += iSkip) {
-    const std::uint32_t* row =
-        words.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(rowSize);
+    const std::span<const std::uint32_t> row =
+        words.subspan(static_cast<std::size_t>(i) * static_cast<std::size_t>(rowSize),
+                      static_cast<std::size_t>(rowSize));
     stateCount.fill(0);
     int currentState = 0;
     int j = 0;
     while (j < maxJ) {
-      if ((j & 31) == 0 && j + 32 <= maxJ) {
-        // A whole word of one colour that only lengthens the current run: most of a picture.
-        const std::uint32_t word = row[j >> 5];
-        if ((word == 0u && (currentState & 1) == 1) || (word == ~0u && (currentState & 1) == 0)) {
-          stateCount[static_cast<std::size_t>(currentState)] += 32;
-          j += 32;
-          continue;
-        }
-      }
-      const bool isDark = ((row[j >> 5] >> (j & 31)) & 1u) != 0;
+      // Only a run's first pixel can change the state; the rest of the run lengthens the state's
+      // count, so the scan goes a run at a time.
+      const bool isDark = Common::bitAt(row, j);
       if (isDark) {
         if ((currentState & 1) == 1) {
           ++currentState;
         }
-        ++stateCount[static_cast<std::size_t>(currentState)];
-      } else if ((currentState & 1) == 1) {
-        ++stateCount[static_cast<std::size_t>(currentState)];
-      } else if (currentState != 4) {
-        ++currentState;
-        ++stateCount[static_cast<std::size_t>(currentState)];
-      } else if (fitsRatio(stateCount)) {
+      } else if (currentState == 4) {
+        if (!fitsRatio(stateCount)) {
+          shiftCountsByTwo(stateCount);
+          currentState = 3;
+          // The run is counted whole below, this pixel included.
+          stateCount[3] = 0;
+          continue;
+        }
         if (!confirmCandidate(stateCount, i, j)) {
           // Look again at this light pixel as the second light run of a later pattern.
           shiftCountsByTwo(stateCount);
@@ -121,11 +117,14 @@ void TFinderPatternFinder::scanRows(int iSkip, bool wholePicture) {
         }
         stateCount.fill(0);
         currentState = 0;
-      } else {
-        shiftCountsByTwo(stateCount);
-        currentState = 3;
+        ++j;
+        continue;
+      } else if ((currentState & 1) == 0) {
+        ++currentState;
       }
-      ++j;
+      const int length = Common::runLengthFrom(row, j, maxJ);
+      stateCount[static_cast<std::size_t>(currentState)] += length;
+      j += length;
     }
     if (fitsRatio(stateCount) && confirmCandidate(stateCount, i, maxJ) && !wholePicture) {
       iSkip = stateCount[0];
