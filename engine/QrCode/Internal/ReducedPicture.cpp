@@ -15,6 +15,40 @@ namespace {
 // The binarizer gives no matrix below this side.
 constexpr int kMinSide = 40;
 
+// One output row from the column sums of its source rows: each output pixel is the rounded mean
+// of `factor` neighbouring column sums. With the factor known when compiled, the division becomes
+// a multiplication and the sum an unrolled add.
+template <std::size_t Factor>
+void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t width,
+                    std::size_t factor) noexcept {
+  const std::size_t f = Factor != 0 ? Factor : factor;
+  const auto area = static_cast<std::uint32_t>(f * f);
+  for (std::size_t x = 0; x < width; ++x, block += f) {
+    std::uint32_t sum = 0;
+    for (std::size_t dx = 0; dx < f; ++dx) {
+      sum += block[dx];
+    }
+    out[x] = static_cast<std::uint8_t>((sum + area / 2) / area);
+  }
+}
+
+void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t width,
+                    std::size_t factor) noexcept {
+  // The factors of pictures from 1 to 27 megapixels.
+  switch (factor) {
+    case 2:
+      return averageColumns<2>(block, out, width, factor);
+    case 3:
+      return averageColumns<3>(block, out, width, factor);
+    case 4:
+      return averageColumns<4>(block, out, width, factor);
+    case 5:
+      return averageColumns<5>(block, out, width, factor);
+    default:
+      return averageColumns<0>(block, out, width, factor);
+  }
+}
+
 }  // namespace
 
 int reductionFactor(int width, int height) noexcept {
@@ -39,24 +73,16 @@ TLuminanceSourcePtr reducedLuminances(const TLuminanceSource& source, int factor
   // whole rows, which the compiler vectorizes), then across f columns.
   const std::size_t used = w * f;
   std::vector<std::uint32_t> columnSums(used);
-  const std::uint32_t area = static_cast<std::uint32_t>(f * f);
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    std::fill(columnSums.begin(), columnSums.end(), 0u);
-    for (std::size_t dy = 0; dy < f; ++dy) {
-      const std::uint8_t* row = pixels.data() + (y * f + dy) * sourceWidth;
+    const std::uint8_t* first = pixels.data() + y * f * sourceWidth;
+    std::copy(first, first + used, columnSums.begin());
+    for (std::size_t dy = 1; dy < f; ++dy) {
+      const std::uint8_t* row = first + dy * sourceWidth;
       for (std::size_t x = 0; x < used; ++x) {
         columnSums[x] += row[x];
       }
     }
-    std::uint8_t* out = reduced.data() + y * w;
-    const std::uint32_t* block = columnSums.data();
-    for (std::size_t x = 0; x < w; ++x, block += f) {
-      std::uint32_t sum = 0;
-      for (std::size_t dx = 0; dx < f; ++dx) {
-        sum += block[dx];
-      }
-      out[x] = static_cast<std::uint8_t>((sum + area / 2) / area);
-    }
+    averageColumns(columnSums.data(), reduced.data() + y * w, w, f);
   }
   // Copied once more into the source: a small picture, and no private constructor reached.
   return std::make_shared<TRGBLuminanceSource>(reduced, width, height, TBitmapFormat::Gray8);
