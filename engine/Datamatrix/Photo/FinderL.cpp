@@ -41,6 +41,8 @@ constexpr double kFourthCornerTolerance = 0.08;
 // modules that thick shows.
 constexpr double kMinModule = 1.5;
 constexpr double kMinTimingShare = 0.2;
+// Modules along the shortest arm of an ECC 200 symbol (8 × 18).
+constexpr double kMinArmModules = 8.0;
 
 struct TShape {
   int root = 0;  // its first run, then its index among the shapes
@@ -236,17 +238,18 @@ std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vec
   return best;
 }
 
-// Whether the sides opposite the L alternate about as often as modules as thick as the L's
-// arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
-// The arms' thickness is one of the thinnest of a few runs walked in from the edge across them
-// (data modules next to the L make some runs longer, a flaw makes one shorter); the count is
-// taken half that deep inside.
-bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
-  const TVec a{static_cast<double>(outline[0].x), static_cast<double>(outline[0].y)};
-  const TVec corner{static_cast<double>(outline[1].x), static_cast<double>(outline[1].y)};
-  const TVec b{static_cast<double>(outline[2].x), static_cast<double>(outline[2].y)};
-  const TVec fourth{static_cast<double>(outline[3].x), static_cast<double>(outline[3].y)};
-  const TVec centre = (a + b + corner + fourth) * 0.25;
+TVec toVec(Internal::TOutlinePoint p) {
+  return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+// The thickness of the L's arms: one of the thinnest of a few runs walked in from the edge
+// across them (data modules next to the L make some runs longer, a flaw makes one shorter).
+// Below kMinModule, or NaN, when the arms are no module thick.
+double armThickness(const TDarkSampler& sampler, const TRoughOutline& outline) {
+  const TVec a = toVec(outline[0]);
+  const TVec corner = toVec(outline[1]);
+  const TVec b = toVec(outline[2]);
+  const TVec centre = (a + b + corner + toVec(outline[3])) * 0.25;
   std::array<double, 8> runs{};
   std::size_t count = 0;
   for (const auto& [from, to] : {std::pair{corner, a}, std::pair{corner, b}}) {
@@ -268,7 +271,18 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
   }
   // The third thinnest: a flaw thins a run or two.
   std::sort(runs.begin(), runs.end());
-  const double thickness = runs[2];
+  return runs[2];
+}
+
+// Whether the sides opposite the L alternate about as often as modules as thick as the L's
+// arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
+// The count is taken half a module deep inside.
+bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
+  const TVec a = toVec(outline[0]);
+  const TVec b = toVec(outline[2]);
+  const TVec fourth = toVec(outline[3]);
+  const TVec centre = (a + b + toVec(outline[1]) + fourth) * 0.25;
+  const double thickness = armThickness(sampler, outline);
   if (!(thickness >= kMinModule)) {
     return false;
   }
@@ -292,6 +306,65 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
     }
   }
   return true;
+}
+
+// How far the symbol reaches along the arm corner → end, the other arm running from the corner
+// along `across` for `width` pixels: the modules between the arms end where a band of paper
+// wider than a module and a half crosses the whole symbol (a row of data modules may be all
+// light, but the timing edge opposite the arm is dark every other module). An arm that ran on
+// along a label's edge, a shadow or a bridge to the scene is cut there; one with no such band
+// keeps its length.
+double symbolReach(const TDarkSampler& sampler, TVec corner, TVec end, TVec across, double width,
+                   double module) {
+  const double length = Internal::length(end - corner);
+  const TVec along = (end - corner) * (1.0 / std::max(length, 1e-9));
+  const double step = std::max(1.0, module / 2.0);
+  double lastContent = 0.0;
+  for (double t = module; t <= length; t += 1.0) {
+    bool content = false;
+    for (double depth = 1.5 * module; depth <= width - 0.5 * module && !content; depth += step) {
+      content = sampler.dark(corner + along * t + across * depth);
+    }
+    if (content) {
+      lastContent = t;
+    } else if (t - lastContent > 1.5 * module) {
+      // The smallest symbol's arm is eight modules: a gap before that is no symbol's end.
+      return lastContent >= kMinArmModules * module ? lastContent + 0.5 : length;
+    }
+  }
+  return length;
+}
+
+// The L with each arm cut where the symbol ends (symbolReach), the fourth corner completing
+// the parallelogram; nullopt when neither arm is cut by more than a module.
+std::optional<TRoughOutline> trimmedArms(const TDarkSampler& sampler,
+                                         const TRoughOutline& outline) {
+  const double module = armThickness(sampler, outline);
+  if (!(module >= kMinModule)) {
+    return std::nullopt;
+  }
+  TVec a = toVec(outline[0]);
+  const TVec corner = toVec(outline[1]);
+  TVec b = toVec(outline[2]);
+  bool cut = false;
+  // Each arm measured across the other as it stands, then the first again across the second
+  // once that is cut.
+  for (int round = 0; round < 3; ++round) {
+    TVec& arm = round == 1 ? b : a;
+    const TVec other = round == 1 ? a : b;
+    const double otherLength = Internal::length(other - corner);
+    const double armLength = Internal::length(arm - corner);
+    const double reach = symbolReach(sampler, corner, arm, (other - corner) * (1.0 / otherLength),
+                                     otherLength, module);
+    if (reach < armLength - module) {
+      arm = corner + (arm - corner) * (reach / armLength);
+      cut = true;
+    }
+  }
+  if (!cut || Internal::length(a - corner) < kMinSide || Internal::length(b - corner) < kMinSide) {
+    return std::nullopt;
+  }
+  return roughOutline(a, corner, b, a + b - corner);
 }
 
 // Where the search window lies in the picture: its left and top, its width in pixels and height
@@ -420,6 +493,23 @@ void outerPoints(const Internal::TBlobRuns& blobs, std::span<const std::size_t> 
   }
 }
 
+// Adds the L to `outlines` when its opposite sides show timing, and after it the L with its arms
+// cut where the symbol ends when that differs (an arm that ran on along a label's edge makes a
+// wrong outline that may still show timing); or the cut L alone when only it shows timing.
+// True when the L as found shows timing.
+bool offerL(const TDarkSampler& sampler, const TRoughOutline& outline,
+            std::vector<TRoughOutline>& outlines) {
+  const bool timed = showsTiming(sampler, outline);
+  if (timed) {
+    outlines.push_back(outline);
+  }
+  const std::optional<TRoughOutline> trimmed = trimmedArms(sampler, outline);
+  if (trimmed && showsTiming(sampler, *trimmed)) {
+    outlines.push_back(*trimmed);
+  }
+  return timed;
+}
+
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
@@ -455,16 +545,15 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
       fromQuad = outlineOfL(sampler, *quad);
     }
-    if (fromQuad && showsTiming(sampler, *fromQuad)) {
-      outlines.push_back(*fromQuad);
+    if (fromQuad && offerL(sampler, *fromQuad, outlines)) {
       continue;
     }
     // A shape with a shadow or a neighbour stuck to it shows no L on its largest quadrilateral.
     const std::optional<TRoughOutline> fromArms = armsOfL(
         sampler, hull,
         std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
-    if (fromArms && showsTiming(sampler, *fromArms)) {
-      outlines.push_back(*fromArms);
+    if (fromArms) {
+      offerL(sampler, *fromArms, outlines);
     }
   }
   return outlines;
