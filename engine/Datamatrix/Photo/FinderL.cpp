@@ -405,10 +405,10 @@ std::vector<TShape> shapesOf(Internal::TBlobRuns& blobs, std::vector<int>& shape
   return shapes;
 }
 
-// Shapes that could hold an L and lie wholly inside the window, largest first, at most
-// `maxCount`, each with `root` set to its index among `shapes`. One cut by the window's side is
-// the scene around, or a symbol better seen from a window of its own. An L with the modules
-// that touch it fills at most about three quarters of its box; a solid blot more.
+// Shapes that could hold an L, largest first, at most `maxCount`, each with `root` set to its
+// index among `shapes`. One cut by the window's side counts too: a symbol near a photo's edge
+// joins the shadow between two cases that runs out of the picture. An L with the modules that
+// touch it fills at most about three quarters of its box; a solid blot more.
 std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowPlace& place,
                                const std::function<bool(float, float)>& done,
                                std::size_t maxCount) {
@@ -424,8 +424,7 @@ std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowP
                          static_cast<float>((shape.top + shape.bottom + 1) * kRowStep) / 2.0f;
     if (std::max(boxWidth, boxHeight) > kMinSide && !(done && done(centreX, centreY)) &&
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
-        shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
-        shape.top > 0 && shape.right < place.width - 1 && shape.bottom < place.height - 1) {
+        shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9) {
       kept.push_back(shape);
     }
   }
