@@ -192,7 +192,8 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
 void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBitMatrix& blackMatrix,
                                            const TLuminanceSource& luminances) {
   // No box of light, no patch needed. The later passes (kFinderLPasses) run only once some L
-  // has read, so a picture without Data Matrix costs none of them.
+  // has read, so a picture without Data Matrix costs none of them; they alone search thoroughly
+  // (shapes cut by the picture's side, arms refitted to the symbol's extent).
   const auto alreadyRead = [&session](float x, float y) {
     return session.alreadyRead(x, y);
   };
@@ -208,7 +209,8 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
     const Common::TBitMatrix& matrix = strictPass ? *strict : blackMatrix;
     for (const Photo::TRoughOutline& outline :
          Photo::findFinderLs(matrix, 0, 0, session.width - 1, session.height - 1,
-                             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead)) {
+                             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead,
+                             strictPass || erode > 0)) {
       if (session.full()) {
         break;
       }

@@ -121,12 +121,15 @@ std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
   }
   const TEdgeFitter fitter(image);
   const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
-  // A rough edge that grazes a slanted solid side flickers at every step of its staircase, and
-  // counted as changes those make the modules too small for the edge search to reach the
-  // symbol's other edges: when changes that hold for a module's least width tell a clearly larger
-  // module, the outline is fitted with that one too, after the first.
+  // An L's rough edge lies on the hull of its slanted solid side and flickers at every step of
+  // its staircase; counted as changes those make the modules too small for the edge search to
+  // reach the symbol's other edges. When changes that hold for a module's least width tell a
+  // clearly larger module, an L's outline (searched from inside) is fitted with that one too,
+  // after the first.
   const double everyChange = roughModule(fitter, quad, centre, 1);
-  const double steadyChange = roughModule(fitter, quad, centre, kSteadyRunSteps);
+  const double steadyChange = search != TEdgeSearch::FromOutside
+                                  ? roughModule(fitter, quad, centre, kSteadyRunSteps)
+                                  : everyChange;
   std::vector<TOutlinedGrid> grids;
   const int fits = steadyChange > kSteadyModuleRatio * everyChange ? 2 : 1;
   for (int fit = 0; fit < fits; ++fit) {

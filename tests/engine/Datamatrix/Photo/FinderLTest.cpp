@@ -79,8 +79,8 @@ TEST(FindFinderLs, AnArmRunningOnPastTheSymbolIsCutWhereTheSymbolEnds) {
     } else {
       picture.setRegion(left, top - 80, kScale, 80);
     }
-    EXPECT_TRUE(lEndsAt(findFinderLs(picture, 0, 0, 299, 299, 16), outline[3], outline[0],
-                        static_cast<float>(kScale)));
+    EXPECT_TRUE(lEndsAt(findFinderLs(picture, 0, 0, 299, 299, 16, 0, {}, true), outline[3],
+                        outline[0], static_cast<float>(kScale)));
   }
 }
 
