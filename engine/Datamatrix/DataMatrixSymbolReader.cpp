@@ -35,18 +35,22 @@ constexpr std::size_t kFinderLsPerCandidate = 2;
 // pixels vanish, so small symbols are read by the earlier passes).
 // Passes marked `large` run only on pictures of kLargePicture pixels and more: phone photos of
 // labels, where modules are many pixels and a label's edge and shading lie close around them.
+// Every pass after the first runs only once something has read and searches thoroughly (shapes
+// cut by the picture's side, arms refitted to the symbol's extent); the last is the first again,
+// thoroughly.
 struct TFinderLPass {
   bool strict = false;
   int erode = 0;
   bool large = false;
 };
 
-constexpr std::array<TFinderLPass, 6> kFinderLPasses{{{false, 0, false},
+constexpr std::array<TFinderLPass, 7> kFinderLPasses{{{false, 0, false},
                                                       {false, 1, false},
                                                       {true, 0, true},
                                                       {true, 2, true},
                                                       {true, 4, true},
-                                                      {false, 3, true}}};
+                                                      {false, 3, true},
+                                                      {false, 0, true}}};
 constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
@@ -198,17 +202,19 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
   };
   std::optional<Common::TBitMatrix> strict;
   const bool large = std::int64_t{session.width} * session.height >= kLargePicture;
-  for (const auto& [strictPass, erode, largeOnly] : kFinderLPasses) {
-    if ((session.found.empty() && (strictPass || erode > 0)) || (largeOnly && !large)) {
+  for (std::size_t pass = 0; pass < kFinderLPasses.size(); ++pass) {
+    const auto& [strictPass, erode, largeOnly] = kFinderLPasses[pass];
+    const bool thorough = pass > 0;
+    if ((session.found.empty() && thorough) || (largeOnly && !large)) {
       break;
     }
     if (strictPass && !strict) {
       strict = Photo::strictDark(blackMatrix, luminances);
     }
     const Common::TBitMatrix& matrix = strictPass ? *strict : blackMatrix;
-    for (const Photo::TRoughOutline& outline :
-         Photo::findFinderLs(matrix, 0, 0, session.width - 1, session.height - 1,
-                             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead)) {
+    for (const Photo::TRoughOutline& outline : Photo::findFinderLs(
+             matrix, 0, 0, session.width - 1, session.height - 1,
+             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead, thorough)) {
       if (session.full()) {
         break;
       }

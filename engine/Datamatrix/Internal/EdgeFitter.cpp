@@ -107,15 +107,20 @@ bool TEdgeFitter::dark(TVec p) const {
   return FImage.getBit(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
-int TEdgeFitter::changesAlong(TVec a, TVec b) const {
+int TEdgeFitter::changesAlong(TVec a, TVec b, int minRun) const {
   const double len = length(b - a);
   const int steps = static_cast<int>(len * 2.0);
   int changes = 0;
-  bool last = dark(a);
+  bool settled = dark(a);
+  int run = 0;
   for (int i = 1; i <= steps; ++i) {
     const bool now = dark(a + (b - a) * (static_cast<double>(i) / steps));
-    changes += now != last ? 1 : 0;
-    last = now;
+    run = now != settled ? run + 1 : 0;
+    if (run >= minRun) {
+      settled = now;
+      run = 0;
+      ++changes;
+    }
   }
   return changes;
 }

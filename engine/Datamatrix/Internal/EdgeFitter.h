@@ -19,8 +19,9 @@ class TEdgeFitter final {
   // Dark at the continuous position p; outside the picture is light.
   [[nodiscard]] bool dark(TVec p) const;
 
-  // Colour changes met along a → b in half-pixel steps.
-  [[nodiscard]] int changesAlong(TVec a, TVec b) const;
+  // Colour changes met along a → b in half-pixel steps, each to a colour that then holds for
+  // `minRun` steps (1: every change counts).
+  [[nodiscard]] int changesAlong(TVec a, TVec b, int minRun = 1) const;
 
   // The line of the edge a → b whose outside lies along the unit vector `outward`: the first
   // dark position met walking in from a module and a few pixels outside to a module and a half

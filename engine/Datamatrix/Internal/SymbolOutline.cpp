@@ -16,6 +16,10 @@ namespace {
 
 // Modules must be at least this many pixels for the picture to show them.
 constexpr double kMinModule = 1.5;
+// Half-pixel steps a colour holds in the smallest module, and how much larger than the estimate
+// from every change the one from such steady changes must be to fit the outline again.
+constexpr int kSteadyRunSteps = 3;
+constexpr double kSteadyModuleRatio = 1.5;
 
 TVec toVec(TOutlinePoint p) {
   return {static_cast<double>(p.x), static_cast<double>(p.y)};
@@ -38,7 +42,8 @@ namespace {
 // The module size the rough corners suggest, from the alternations along their edges moved a
 // pixel inwards (two edges are solid and count next to nothing); short edges bound it from
 // above, but never below the smallest module.
-double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, TVec centre) {
+double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, TVec centre,
+                   int minRun) {
   const auto inwards = [&](TVec p) {
     const TVec d = centre - p;
     return p + d * (1.0 / std::max(length(d), 1.0));
@@ -49,7 +54,7 @@ double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, T
   for (std::size_t i = 0; i < 4; ++i) {
     const TVec a = quad[i];
     const TVec b = quad[(i + 1) % 4];
-    changes = std::max(changes, fitter.changesAlong(inwards(a), inwards(b)));
+    changes = std::max(changes, fitter.changesAlong(inwards(a), inwards(b), minRun));
     longest = std::max(longest, length(b - a));
     shortest = std::min(shortest, length(b - a));
   }
@@ -60,14 +65,8 @@ double roughModule(const TEdgeFitter& fitter, const std::array<TVec, 4>& quad, T
 // (y down); nullopt when an edge cannot be fitted or two fitted edges do not cross.
 std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
                                                  const std::array<TVec, 4>& quad,
-                                                 TEdgeSearch search) {
+                                                 TEdgeSearch search, double module) {
   const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!(length(quad[(i + 1) % 4] - quad[i]) >= 8.0)) {
-      return std::nullopt;
-    }
-  }
-  const double module = roughModule(fitter, quad, centre);
   std::array<TLine, 4> edges{};
   for (std::size_t i = 0; i < 4; ++i) {
     const TVec a = quad[i];
@@ -112,23 +111,45 @@ std::optional<std::array<TVec, 4>> fittedCorners(const TEdgeFitter& fitter,
 std::vector<TOutlinedGrid> outlinedGrids(const Common::TBitMatrix& image,
                                          const std::array<TOutlinePoint, 4>& rough,
                                          std::size_t maxGrids, TEdgeSearch search) {
-  const TEdgeFitter fitter(image);
-  const std::optional<std::array<TVec, 4>> outer = fittedCorners(
-      fitter, {toVec(rough[0]), toVec(rough[1]), toVec(rough[2]), toVec(rough[3])}, search);
-  if (!outer) {
-    return {};
-  }
-  const std::vector<TSizedOutline> sizes = chooseSizes(fitter, *outer);
-  std::vector<TOutlinedGrid> grids;
-  for (const TSizedOutline& sized : sizes) {
-    if (grids.size() >= maxGrids) {
-      break;
+  const std::array<TVec, 4> quad{toVec(rough[0]), toVec(rough[1]), toVec(rough[2]),
+                                 toVec(rough[3])};
+  for (std::size_t i = 0; i < 4; ++i) {
+    // The negated test also refuses NaN.
+    if (!(length(quad[(i + 1) % 4] - quad[i]) >= 8.0)) {
+      return {};
     }
-    std::optional<Common::TBitMatrix> bits = Common::TGridSampler::sampleGrid(
-        image, sized.columns, sized.rows,
-        modulesToPicture(sized.corners, sized.columns, sized.rows));
-    if (bits) {
-      grids.push_back({std::move(*bits), sized.corners});
+  }
+  const TEdgeFitter fitter(image);
+  const TVec centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25;
+  // An L's rough edge lies on the hull of its slanted solid side and flickers at every step of
+  // its staircase; counted as changes those make the modules too small for the edge search to
+  // reach the symbol's other edges. When changes that hold for a module's least width tell a
+  // clearly larger module, an L's outline (searched from inside) is fitted with that one too,
+  // after the first.
+  const double everyChange = roughModule(fitter, quad, centre, 1);
+  const double steadyChange = search != TEdgeSearch::FromOutside
+                                  ? roughModule(fitter, quad, centre, kSteadyRunSteps)
+                                  : everyChange;
+  std::vector<TOutlinedGrid> grids;
+  const int fits = steadyChange > kSteadyModuleRatio * everyChange ? 2 : 1;
+  for (int fit = 0; fit < fits; ++fit) {
+    const double module = fit == 0 ? everyChange : steadyChange;
+    const std::optional<std::array<TVec, 4>> outer = fittedCorners(fitter, quad, search, module);
+    if (!outer) {
+      continue;
+    }
+    std::size_t fromThisFit = 0;
+    for (const TSizedOutline& sized : chooseSizes(fitter, *outer)) {
+      if (fromThisFit >= maxGrids) {
+        break;
+      }
+      std::optional<Common::TBitMatrix> bits = Common::TGridSampler::sampleGrid(
+          image, sized.columns, sized.rows,
+          modulesToPicture(sized.corners, sized.columns, sized.rows));
+      if (bits) {
+        grids.push_back({std::move(*bits), sized.corners});
+        ++fromThisFit;
+      }
     }
   }
   return grids;

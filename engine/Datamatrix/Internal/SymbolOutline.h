@@ -69,6 +69,10 @@ enum class TEdgeSearch : std::uint8_t { FromOutside, FromInside, LFromInside };
 // sizes that fit the edges' lengths, those whose solid and alternating borders the grid
 // reproduces best are sampled, at most maxGrids of them, the best first. Empty when an
 // edge cannot be fitted.
+// Searched from inside (an L's outline), when the colour changes along the rough edges that hold
+// for a module's least width tell a clearly larger module than every change does (a rough edge
+// on the hull of a slanted solid side flickers at each step of its staircase), the edges are
+// fitted once more with that module and up to maxGrids of its grids follow.
 [[nodiscard]] std::vector<TOutlinedGrid> outlinedGrids(
     const Common::TBitMatrix& image, const std::array<TOutlinePoint, 4>& rough,
     std::size_t maxGrids, TEdgeSearch search = TEdgeSearch::FromOutside);

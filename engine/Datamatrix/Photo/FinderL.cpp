@@ -41,6 +41,11 @@ constexpr double kFourthCornerTolerance = 0.08;
 // modules that thick shows.
 constexpr double kMinModule = 1.5;
 constexpr double kMinTimingShare = 0.2;
+// Modules along the shortest arm of an ECC 200 symbol (8 × 18), and how far an arm is followed
+// past its end, in lengths of the other arm.
+constexpr double kMinArmModules = 8.0;
+constexpr double kMaxArmGrowth = 2.0;
+constexpr double kMaxSymbolModules = 144.0;
 
 struct TShape {
   int root = 0;  // its first run, then its index among the shapes
@@ -236,17 +241,18 @@ std::optional<TRoughOutline> armsOfL(const TDarkSampler& sampler, const std::vec
   return best;
 }
 
-// Whether the sides opposite the L alternate about as often as modules as thick as the L's
-// arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
-// The arms' thickness is one of the thinnest of a few runs walked in from the edge across them
-// (data modules next to the L make some runs longer, a flaw makes one shorter); the count is
-// taken half that deep inside.
-bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
-  const TVec a{static_cast<double>(outline[0].x), static_cast<double>(outline[0].y)};
-  const TVec corner{static_cast<double>(outline[1].x), static_cast<double>(outline[1].y)};
-  const TVec b{static_cast<double>(outline[2].x), static_cast<double>(outline[2].y)};
-  const TVec fourth{static_cast<double>(outline[3].x), static_cast<double>(outline[3].y)};
-  const TVec centre = (a + b + corner + fourth) * 0.25;
+TVec toVec(Internal::TOutlinePoint p) {
+  return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+// The thickness of the L's arms: one of the thinnest of a few runs walked in from the edge
+// across them (data modules next to the L make some runs longer, a flaw makes one shorter).
+// Below kMinModule, or NaN, when the arms are no module thick.
+double armThickness(const TDarkSampler& sampler, const TRoughOutline& outline) {
+  const TVec a = toVec(outline[0]);
+  const TVec corner = toVec(outline[1]);
+  const TVec b = toVec(outline[2]);
+  const TVec centre = (a + b + corner + toVec(outline[3])) * 0.25;
   std::array<double, 8> runs{};
   std::size_t count = 0;
   for (const auto& [from, to] : {std::pair{corner, a}, std::pair{corner, b}}) {
@@ -268,7 +274,18 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
   }
   // The third thinnest: a flaw thins a run or two.
   std::sort(runs.begin(), runs.end());
-  const double thickness = runs[2];
+  return runs[2];
+}
+
+// Whether the sides opposite the L alternate about as often as modules as thick as the L's
+// arms would: a symbol's timing edges do, a blot or a letter with two straight sides does not.
+// The count is taken half a module deep inside.
+bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
+  const TVec a = toVec(outline[0]);
+  const TVec b = toVec(outline[2]);
+  const TVec fourth = toVec(outline[3]);
+  const TVec centre = (a + b + toVec(outline[1]) + fourth) * 0.25;
+  const double thickness = armThickness(sampler, outline);
   if (!(thickness >= kMinModule)) {
     return false;
   }
@@ -294,6 +311,75 @@ bool showsTiming(const TDarkSampler& sampler, const TRoughOutline& outline) {
   return true;
 }
 
+// How far the symbol reaches from the corner along the unit vector `along`, up to `limit`, the
+// other arm running from the corner along `across` for `width` pixels: the modules between the
+// arms end where a band of paper wider than a module and a half crosses the whole symbol (a row
+// of data modules may be all light, but the timing edge opposite the arm is dark every other
+// module). nullopt when no such band comes before `limit`, or before the shortest symbol's arm.
+std::optional<double> symbolReach(const TDarkSampler& sampler, TVec corner, TVec along,
+                                  double limit, TVec across, double width, double module) {
+  // No symbol is over 144 modules a side: rows and arms past that are the scene.
+  const double span = kMaxSymbolModules * module;
+  const double rowEnd = std::min(width, span) - 0.5 * module;
+  const double step = std::max(1.0, module / 2.0);
+  double lastContent = 0.0;
+  for (double t = module; t <= std::min(limit, span); t += 1.0) {
+    bool content = false;
+    for (double depth = 1.5 * module; depth <= rowEnd && !content; depth += step) {
+      content = sampler.dark(corner + along * t + across * depth);
+    }
+    if (content) {
+      lastContent = t;
+    } else if (t - lastContent > 1.5 * module) {
+      // The smallest symbol's arm is eight modules: a gap before that is no symbol's end.
+      if (lastContent < kMinArmModules * module) {
+        return std::nullopt;
+      }
+      return lastContent + 0.5;
+    }
+  }
+  return std::nullopt;
+}
+
+// The L with each arm ending where the symbol ends (symbolReach): cut where it ran on along a
+// label's edge, a shadow or a bridge to the scene, or drawn on where glare or a flaw broke it
+// and the modules beside it go on, up to twice the other arm's length (a slanted square's arms
+// differ by less) when `drawOn`; the fourth corner completes the parallelogram. nullopt when no
+// arm changes by more than a module.
+std::optional<TRoughOutline> refittedArms(const TDarkSampler& sampler, const TRoughOutline& outline,
+                                          bool drawOn) {
+  const double module = armThickness(sampler, outline);
+  if (!(module >= kMinModule)) {
+    return std::nullopt;
+  }
+  TVec a = toVec(outline[0]);
+  const TVec corner = toVec(outline[1]);
+  TVec b = toVec(outline[2]);
+  bool changed = false;
+  // Each arm measured across the other as it stands, then the first again across the second
+  // once that has changed.
+  for (int round = 0; round < 3; ++round) {
+    TVec& arm = round == 1 ? b : a;
+    const TVec other = round == 1 ? a : b;
+    const double otherLength = Internal::length(other - corner);
+    const double armLength = Internal::length(arm - corner);
+    const TVec along = (arm - corner) * (1.0 / armLength);
+    const std::optional<double> reach =
+        symbolReach(sampler, corner, along,
+                    drawOn ? std::max(armLength, kMaxArmGrowth * otherLength) : armLength,
+                    (other - corner) * (1.0 / otherLength), otherLength, module);
+    if (reach && std::abs(*reach - armLength) > module) {
+      arm = corner + along * *reach;
+      changed = true;
+    }
+  }
+  if (!changed || Internal::length(a - corner) < kMinSide ||
+      Internal::length(b - corner) < kMinSide) {
+    return std::nullopt;
+  }
+  return roughOutline(a, corner, b, a + b - corner);
+}
+
 // Where the search window lies in the picture: its left and top, its width in pixels and height
 // in rows of kRowStep pixels, and how far its shapes were eroded.
 struct TWindowPlace {
@@ -302,6 +388,7 @@ struct TWindowPlace {
   int width = 0;
   int height = 0;
   int erode = 0;
+  bool thorough = false;
 };
 
 // The window's shapes, numbered in the order their first runs come, with each run's shape.
@@ -332,10 +419,11 @@ std::vector<TShape> shapesOf(Internal::TBlobRuns& blobs, std::vector<int>& shape
   return shapes;
 }
 
-// Shapes that could hold an L and lie wholly inside the window, largest first, at most
-// `maxCount`, each with `root` set to its index among `shapes`. One cut by the window's side is
-// the scene around, or a symbol better seen from a window of its own. An L with the modules
-// that touch it fills at most about three quarters of its box; a solid blot more.
+// Shapes that could hold an L, largest first, at most `maxCount`, each with `root` set to its
+// index among `shapes`. One cut by the window's side counts only in a thorough search: mostly it
+// is the scene around, but a symbol near a photo's edge joins the shadow between two cases that
+// runs out of the picture. An L with the modules that touch it fills at most about three
+// quarters of its box; a solid blot more.
 std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowPlace& place,
                                const std::function<bool(float, float)>& done,
                                std::size_t maxCount) {
@@ -351,8 +439,9 @@ std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowP
                          static_cast<float>((shape.top + shape.bottom + 1) * kRowStep) / 2.0f;
     if (std::max(boxWidth, boxHeight) > kMinSide && !(done && done(centreX, centreY)) &&
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
-        shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 && shape.left > 0 &&
-        shape.top > 0 && shape.right < place.width - 1 && shape.bottom < place.height - 1) {
+        shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 &&
+        (place.thorough || (shape.left > 0 && shape.top > 0 && shape.right < place.width - 1 &&
+                            shape.bottom < place.height - 1))) {
       kept.push_back(shape);
     }
   }
@@ -420,11 +509,42 @@ void outerPoints(const Internal::TBlobRuns& blobs, std::span<const std::size_t> 
   }
 }
 
+// Adds the L to `outlines` when its opposite sides show timing, and in a thorough search after it
+// the L with its arms
+// ending where the symbol ends when that differs (an arm that ran on along a label's edge makes a
+// wrong outline that may still show timing); or that L alone when only it shows timing.
+// True when the L as found shows timing.
+bool offerL(const TDarkSampler& sampler, const TRoughOutline& outline, bool thorough,
+            std::vector<TRoughOutline>& outlines) {
+  const bool timed = showsTiming(sampler, outline);
+  if (timed) {
+    outlines.push_back(outline);
+  }
+  if (!thorough) {
+    return timed;
+  }
+  // Cut arms first: drawing an arm on may also run it into a neighbour's modules.
+  const std::optional<TRoughOutline> cut = refittedArms(sampler, outline, false);
+  if (cut && showsTiming(sampler, *cut)) {
+    outlines.push_back(*cut);
+  }
+  const std::optional<TRoughOutline> drawn = refittedArms(sampler, outline, true);
+  const auto same = [](const TRoughOutline& p, const TRoughOutline& q) {
+    return std::equal(p.begin(), p.end(), q.begin(),
+                      [](auto u, auto v) { return u.x == v.x && u.y == v.y; });
+  };
+  if (drawn && !(cut && same(*cut, *drawn)) && showsTiming(sampler, *drawn)) {
+    outlines.push_back(*drawn);
+  }
+  return timed;
+}
+
 }  // namespace
 
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
                                         int right, int bottom, std::size_t maxCount, int erode,
-                                        const std::function<bool(float, float)>& done) {
+                                        const std::function<bool(float, float)>& done,
+                                        bool thorough) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, image.width() - 1);
@@ -433,7 +553,12 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
       std::int64_t{right - left + 1} * (bottom - top + 1) > kMaxWindowPixels) {
     return {};
   }
-  const TWindowPlace place{left, top, right - left + 1, (bottom - top) / kRowStep + 1, erode};
+  const TWindowPlace place{.left = left,
+                           .top = top,
+                           .width = right - left + 1,
+                           .height = (bottom - top) / kRowStep + 1,
+                           .erode = erode,
+                           .thorough = thorough};
   const Internal::TJoinedWindow window(image, left, top, place.width, place.height, -erode,
                                        kRowStep);
   Internal::TBlobRuns blobs = Internal::blobRuns(window);
@@ -455,16 +580,15 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
     if (const std::optional<std::array<TVec, 4>> quad = Internal::largestQuadrilateral(hull)) {
       fromQuad = outlineOfL(sampler, *quad);
     }
-    if (fromQuad && showsTiming(sampler, *fromQuad)) {
-      outlines.push_back(*fromQuad);
+    if (fromQuad && offerL(sampler, *fromQuad, place.thorough, outlines)) {
       continue;
     }
     // A shape with a shadow or a neighbour stuck to it shows no L on its largest quadrilateral.
     const std::optional<TRoughOutline> fromArms = armsOfL(
         sampler, hull,
         std::hypot(shape.right - shape.left + 1.0, (shape.bottom - shape.top + 1.0) * kRowStep));
-    if (fromArms && showsTiming(sampler, *fromArms)) {
-      outlines.push_back(*fromArms);
+    if (fromArms) {
+      offerL(sampler, *fromArms, place.thorough, outlines);
     }
   }
   return outlines;

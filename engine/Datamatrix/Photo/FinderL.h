@@ -29,8 +29,12 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // symbol to the scene fall away, and so do modules under 2 · erode + 1 pixels.
 // Shapes whose box is centred where `done` says (a symbol already read) are passed over; an
 // empty `done` passes over none.
+// A `thorough` search also tries shapes cut by the window's side, and offers each L once more
+// with its arms ending where the modules between them end (an arm that ran on along a label's
+// edge or a shadow, or one that glare broke off), at the cost of a walk across the symbol along
+// each arm: for pictures known to hold symbols.
 [[nodiscard]] std::vector<TRoughOutline> findFinderLs(
     const Common::TBitMatrix& image, int left, int top, int right, int bottom, std::size_t maxCount,
-    int erode = 0, const std::function<bool(float, float)>& done = {});
+    int erode = 0, const std::function<bool(float, float)>& done = {}, bool thorough = false);
 
 }  // namespace tavoli::Datamatrix::Photo

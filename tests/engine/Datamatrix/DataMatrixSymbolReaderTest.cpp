@@ -219,6 +219,24 @@ TEST(TDataMatrixSymbolReader, ReadsLabelsWhoseEdgesAndShadowsTouchTheQuietZone) 
   }
 }
 
+TEST(TDataMatrixSymbolReader, ReadsASymbolWhoseSolidEdgeRunsOnAlongTheLabel) {
+  // Beside a plain symbol, one whose solid edge runs on, a module wide, ten modules past its end
+  // (a label's edge or a shadow line in line with it): its L's arm is too long for any outline
+  // fitted to it until the arm is cut where the modules beside it end.
+  constexpr float kScale = 8.0f;
+  std::vector<Placed> placed;
+  Common::TBitMatrix picture = drawAll(600, 360,
+                                       {{14, 14, "case-177", kScale, 0.0f, 130.0f, 200.0f},
+                                        {14, 14, "case-178", kScale, 0.0f, 420.0f, 230.0f}},
+                                       1, placed);
+  const Quadrilateral& runsOn = placed.back().outline;
+  const int left = static_cast<int>(std::lround(runsOn[0].x));
+  const int top = static_cast<int>(std::lround(runsOn[0].y));
+  picture.setRegion(left, top - 10 * static_cast<int>(kScale), static_cast<int>(kScale),
+                    10 * static_cast<int>(kScale));
+  expectReadsAll(readAll(picture), placed, 4.0f);
+}
+
 TEST(TDataMatrixSymbolReader, SkipsWhatIsDoneAndStopsAtTheLimit) {
   std::vector<Placed> placed;
   std::vector<Symbol> symbols;

@@ -48,6 +48,42 @@ TEST(FindFinderLs, ErodingDropsAThinLineJoiningTheSymbolToTheScene) {
   EXPECT_EQ(lsCorneredAt(findFinderLs(picture, 0, 0, 299, 299, 16, 1), outline[3], 4.0f), 1);
 }
 
+// Whether some outline has its L corner within `tolerance` of `corner` and one arm's end within
+// it of `end`.
+bool lEndsAt(const std::vector<TRoughOutline>& outlines, Point corner, Point end, float tolerance) {
+  const auto near = [tolerance](Internal::TOutlinePoint p, Point q) {
+    return std::hypot(p.x - q.x, p.y - q.y) <= tolerance;
+  };
+  for (const TRoughOutline& outline : outlines) {
+    if (near(outline[1], corner) && (near(outline[0], end) || near(outline[2], end))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(FindFinderLs, AnArmRunningOnPastTheSymbolIsCutWhereTheSymbolEnds) {
+  // Dark joined to the top end of the solid edge, beyond a module of quiet zone: a label's edge
+  // a module wide running on along the arm, and the shadow between two cases running out of
+  // the picture. Each makes one shape with the symbol whose L arm runs on past it.
+  constexpr int kScale = 8;
+  for (const bool shadow : {false, true}) {
+    SCOPED_TRACE(shadow ? "shadow out of the picture" : "label edge");
+    Common::TBitMatrix picture(300, 300);
+    const Quadrilateral outline = test::drawDataMatrix(
+        picture, test::buildDataMatrixForText(14, 14, "arm"), kScale, 0.0f, 150.0f, 170.0f, 1);
+    const int left = static_cast<int>(std::lround(outline[0].x));
+    const int top = static_cast<int>(std::lround(outline[0].y));
+    if (shadow) {
+      picture.setRegion(0, top - 60, left + kScale, 60);
+    } else {
+      picture.setRegion(left, top - 80, kScale, 80);
+    }
+    EXPECT_TRUE(lEndsAt(findFinderLs(picture, 0, 0, 299, 299, 16, 0, {}, true), outline[3],
+                        outline[0], static_cast<float>(kScale)));
+  }
+}
+
 TEST(FindFinderLs, NoLInBlotsLettersOrAnEmptyWindow) {
   Common::TBitMatrix picture(200, 200);
   // A solid square, an L-shaped letter with no timing beside it, and a window of nothing.
