@@ -510,10 +510,9 @@ void outerPoints(const Internal::TBlobRuns& blobs, std::span<const std::size_t> 
 }
 
 // Adds the L to `outlines` when its opposite sides show timing, and in a thorough search after it
-// the L with its arms
-// ending where the symbol ends when that differs (an arm that ran on along a label's edge makes a
-// wrong outline that may still show timing); or that L alone when only it shows timing.
-// True when the L as found shows timing.
+// the L with its arms ending where the symbol ends when that differs (an arm that ran on along a
+// label's edge makes a wrong outline that may still show timing); or that L alone when only it
+// shows timing. True when the L as found shows timing.
 bool offerL(const TDarkSampler& sampler, const TRoughOutline& outline, bool thorough,
             std::vector<TRoughOutline>& outlines) {
   const bool timed = showsTiming(sampler, outline);
