@@ -219,9 +219,9 @@ std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TB
       row, 0, false, counters, [&row, &startCode](std::span<const int> runs, int start, int end) {
         int bestVariance = kMaxAvgVariance;
         startCode = -1;
+        TRunsMatch match(runs, kMaxIndividualVariance);
         for (int code = kCodeStartA; code <= kCodeStartC; ++code) {
-          const int variance =
-              patternVariance(runs, patternOf(code), kMaxIndividualVariance, bestVariance);
+          const int variance = match.variance(patternOf(code), bestVariance);
           if (variance < bestVariance) {
             bestVariance = variance;
             startCode = code;
@@ -244,9 +244,9 @@ int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> c
   }
   int bestVariance = kMaxAvgVariance;
   int bestMatch = -1;
+  TRunsMatch match(counters, kMaxIndividualVariance);
   for (int d = 0; d < static_cast<int>(TCode128Reader::kCodePatterns.size()); ++d) {
-    const int variance =
-        patternVariance(counters, patternOf(d), kMaxIndividualVariance, bestVariance);
+    const int variance = match.variance(patternOf(d), bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       bestMatch = d;

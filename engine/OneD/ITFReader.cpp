@@ -39,9 +39,9 @@ constexpr int kLargestDefaultAllowedLength = 14;
 int TITFReader::matchDigit(std::span<const int> counters) {
   int bestVariance = kMaxAvgVariance;
   int bestMatch = -1;
+  TRunsMatch match(counters, kMaxIndividualVariance);
   for (int i = 0; i < static_cast<int>(kPatterns.size()); ++i) {
-    const int variance = patternVariance(counters, kPatterns[static_cast<std::size_t>(i)],
-                                         kMaxIndividualVariance, bestVariance);
+    const int variance = match.variance(kPatterns[static_cast<std::size_t>(i)], bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       bestMatch = i;

@@ -263,39 +263,50 @@ bool TOneDReader::recordPattern(const Common::TBitArray& row, int start, std::sp
   return r == n || (r == n - 1 && i == end);
 }
 
-int TOneDReader::patternVariance(std::span<const int> counters, std::span<const int> pattern,
-                                 int maxIndividualVariance, int enough) {
-  assert(pattern.size() >= counters.size());
-  constexpr int kNoMatch = std::numeric_limits<int>::max();
-  const std::size_t n = counters.size();
+TRunsMatch::TRunsMatch(std::span<const int> counters, int maxIndividualVariance) noexcept
+    : FCounters(counters), FMaxIndividualVariance(maxIndividualVariance) {
   // 64-bit sums: the products stay in 32 bits only while picture sides are bounded, and the
   // results are the same either way.
-  std::int64_t total = 0;
+  for (const int counter : counters) {
+    FTotal += counter;
+  }
+}
+
+int TRunsMatch::variance(std::span<const int> pattern, int enough) noexcept {
+  assert(pattern.size() >= FCounters.size());
+  constexpr int kNoMatch = std::numeric_limits<int>::max();
+  const std::size_t n = FCounters.size();
   std::int64_t patternLength = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    total += counters[i];
     patternLength += pattern[i];
   }
-  if (total < patternLength || total <= 0) {
+  if (FTotal < patternLength || FTotal <= 0) {
     return kNoMatch;
   }
-  const std::int64_t unitBarWidth = (total << kIntegerMathShift) / patternLength;
-  // Arithmetic shift, as for the 32-bit original; the operand is never negative here.
-  const std::int64_t runLimit =
-      (std::int64_t{maxIndividualVariance} * unitBarWidth) >> kIntegerMathShift;
+  if (patternLength != FPatternLength) {
+    FPatternLength = patternLength;
+    FUnitBarWidth = (FTotal << kIntegerMathShift) / patternLength;
+    // Arithmetic shift, as for the 32-bit original; the operand is never negative here.
+    FRunLimit = (std::int64_t{FMaxIndividualVariance} * FUnitBarWidth) >> kIntegerMathShift;
+  }
   // The average, totalVariance / total rounded down, reaches `enough` once the sum reaches this.
-  const std::int64_t enoughTotal = std::int64_t{enough} * total;
+  const std::int64_t enoughTotal = std::int64_t{enough} * FTotal;
   std::int64_t totalVariance = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::int64_t counter = std::int64_t{counters[i]} << kIntegerMathShift;
-    const std::int64_t scaledPattern = std::int64_t{pattern[i]} * unitBarWidth;
+    const std::int64_t counter = std::int64_t{FCounters[i]} << kIntegerMathShift;
+    const std::int64_t scaledPattern = std::int64_t{pattern[i]} * FUnitBarWidth;
     const std::int64_t variance = std::llabs(counter - scaledPattern);
     totalVariance += variance;
-    if (variance > runLimit || totalVariance >= enoughTotal) {
+    if (variance > FRunLimit || totalVariance >= enoughTotal) {
       return kNoMatch;
     }
   }
-  return static_cast<int>(totalVariance / total);
+  return static_cast<int>(totalVariance / FTotal);
+}
+
+int TOneDReader::patternVariance(std::span<const int> counters, std::span<const int> pattern,
+                                 int maxIndividualVariance, int enough) {
+  return TRunsMatch(counters, maxIndividualVariance).variance(pattern, enough);
 }
 
 }  // namespace tavoli::OneD

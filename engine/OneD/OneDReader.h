@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -28,6 +29,29 @@ namespace tavoli::OneD {
 // the linear readers is an integer in these units.
 inline constexpr int kIntegerMathShift = 8;
 inline constexpr int kPatternMatchResultScaleFactor = 1 << kIntegerMathShift;
+
+// Measured runs held against many patterns in turn (a character's every possible pattern): their
+// total is summed once, and the unit width once per pattern length. variance() gives what
+// TOneDReader::patternVariance gives for the same runs and pattern.
+class TRunsMatch {
+ public:
+  // `counters` must outlive the match.
+  TRunsMatch(std::span<const int> counters, int maxIndividualVariance) noexcept;
+
+  // The runs' average mismatch against the first counters.size() entries of `pattern`, or
+  // 2147483647 (see TOneDReader::patternVariance). REQUIRES: pattern.size() >= counters.size().
+  [[nodiscard]] int variance(std::span<const int> pattern,
+                             int enough = std::numeric_limits<int>::max()) noexcept;
+
+ private:
+  std::span<const int> FCounters;
+  std::int64_t FTotal = 0;
+  int FMaxIndividualVariance;
+  // The unit width and run limit of the last pattern length asked for.
+  std::int64_t FPatternLength = -1;
+  std::int64_t FUnitBarWidth = 0;
+  std::int64_t FRunLimit = 0;
+};
 
 // Pixels between the rows a scan reads: a symbol of five rows or more is crossed at least once.
 inline constexpr int kRowStep = 5;

@@ -107,9 +107,9 @@ bool TUPCEANReader::decodeDigit(const Common::TBitArray& row, std::span<int, 4> 
     return false;
   }
   int bestVariance = kMaxAvgVariance;
+  TRunsMatch match(counters, kMaxIndividualVariance);
   for (std::size_t i = 0; i < patterns.size(); ++i) {
-    const int variance =
-        patternVariance(counters, patterns[i], kMaxIndividualVariance, bestVariance);
+    const int variance = match.variance(patterns[i], bestVariance);
     if (variance < bestVariance) {
       bestVariance = variance;
       digit = static_cast<int>(i);
