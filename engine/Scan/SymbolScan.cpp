@@ -52,6 +52,11 @@ constexpr double kSameWayDegrees = 3.0;
 // How far either side of a patch's way trying harder reads it too.
 constexpr double kFinerDegrees = 5.0;
 
+// How far way `a` lies from way `b` in degrees, as lines (modulo 180), signed: in [-90, 90).
+double signedWayDifference(double a, double b) noexcept {
+  return std::fmod(std::fmod(a - b, 180.0) + 270.0, 180.0) - 90.0;
+}
+
 // How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
 // ends of a symbol (its guards, an add-on) whose cells hold too few bars to count.
 constexpr float kWindowReach = 3.0f * OneD::kBarCell;
@@ -332,10 +337,21 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (OneD::wayDifference(region.degrees, measured) >= kSameWayDegrees && readAlong(measured)) {
       continue;
     }
-    // Trying harder, a few degrees either side of the gradient's way too: a long, flat symbol
-    // reads only within a few degrees of its own.
-    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(measured - kFinerDegrees)) {
-      readAlong(measured + kFinerDegrees);
+    // A stacked symbol printed with a shear has rows that run a few degrees off its bars'
+    // normal, towards the way its patch of cells runs (the cells follow the rows): a few degrees
+    // from the gradient's way towards the patch's, once the two differ by more than that.
+    const double towardPatch =
+        measured + std::copysign(kFinerDegrees, signedWayDifference(region.degrees, measured));
+    const bool patchApart =
+        OneD::wayDifference(region.degrees, measured) >= kFinerDegrees + kSameWayDegrees;
+    if (patchApart && readAlong(towardPatch)) {
+      continue;
+    }
+    // Trying harder, a few degrees either side of the gradient's way: a long, flat symbol reads
+    // only within a few degrees of its own.
+    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(2.0 * measured - towardPatch) &&
+        !patchApart) {
+      readAlong(towardPatch);
     }
   }
 }
