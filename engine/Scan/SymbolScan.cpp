@@ -300,6 +300,8 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     tried.push_back({region.outline, region.degrees});
     const std::size_t before = symbols.size();
     // Reads the patch in a window of the picture turned by `degrees`; true once it read.
+    // Whether a window of the patch showed printed bars that nothing read.
+    bool barsShown = false;
     const auto readAlong = [&](double degrees) {
       const double way = std::fmod(degrees + 180.0, 180.0);
       const TPictureTurn turn(luminances->Width(), luminances->Height(), way);
@@ -315,6 +317,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       if (!OneD::showsPrintedBars(*source)) {
         return false;
       }
+      barsShown = true;
       for (const auto neighbourhood : {THybridBinarizer::TNeighbourhood::AllBlocks,
                                        THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
         THybridBinarizer binarizer(source, neighbourhood);
@@ -339,12 +342,13 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     }
     // A stacked symbol printed with a shear has rows that run a few degrees off its bars'
     // normal, towards the way its patch of cells runs (the cells follow the rows): a few degrees
-    // from the gradient's way towards the patch's, once the two differ by more than that.
+    // from the gradient's way towards the patch's, once the two differ by more than that and
+    // either way showed printed bars.
     const double towardPatch =
         measured + std::copysign(kFinerDegrees, signedWayDifference(region.degrees, measured));
     const bool patchApart =
         OneD::wayDifference(region.degrees, measured) >= kFinerDegrees + kSameWayDegrees;
-    if (patchApart && readAlong(towardPatch)) {
+    if (patchApart && barsShown && readAlong(towardPatch)) {
       continue;
     }
     // Trying harder, a few degrees either side of the gradient's way: a long, flat symbol reads
