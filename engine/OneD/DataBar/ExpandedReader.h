@@ -36,6 +36,8 @@ class TDataBarExpandedReader final : public TOneDReader {
   // reads the same rules it out.
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
+  [[nodiscard]] bool searchesWholeRow() const noexcept override { return true; }
+
   // The guards, the check character, one finder and two data characters: 12 bars.
   [[nodiscard]] int minimumBars() const noexcept override { return 12; }
 
