@@ -185,6 +185,20 @@ std::optional<std::string> TDataBarExpandedReader::symbolText(
   return expandedElementString(std::span<const int>(values).subspan(1));
 }
 
+bool TDataBarExpandedReader::mirrorImages(const TFragment& a, const TFragment& b) noexcept {
+  // Read the other way round, a finder of one parity shows as its namesake of the other.
+  const std::size_t pairs = a.finders.size();
+  if (b.finders.size() != pairs || b.values.size() != a.values.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < pairs; ++i) {
+    if (a.finders[i] != (b.finders[pairs - 1 - i] ^ 1)) {
+      return false;
+    }
+  }
+  return std::equal(a.values.begin(), a.values.end(), b.values.rbegin());
+}
+
 bool TDataBarExpandedReader::together(const TFragment& a, const TFragment& b) noexcept {
   const int finders = a.finderPixels + b.finderPixels;
   return std::abs(a.finderPixels - b.finderPixels) * 6 <= finders &&
@@ -195,6 +209,7 @@ std::optional<std::string> TDataBarExpandedReader::extendChain(TChain& chain,
                                                                const TFragment& here) const {
   const std::span<const TFragment* const> parts(chain.parts.data(), chain.count);
   if (auto text = symbolText(parts); text && chain.usesHere) {
+    chain.found.assign(parts.begin(), parts.end());
     return text;
   }
   // Only the symbol's last row may end without its last finder's right character.
@@ -213,7 +228,9 @@ std::optional<std::string> TDataBarExpandedReader::extendChain(TChain& chain,
   std::vector<const TFragment*> next;
   for (const TFragment& candidate : FSeen) {
     if (candidate.finders.front() == 0 || !together(candidate, *parts.front()) ||
-        pairs + candidate.finders.size() > kMaxPairs) {
+        pairs + candidate.finders.size() > kMaxPairs ||
+        std::any_of(parts.begin(), parts.end(),
+                    [&](const TFragment* part) { return mirrorImages(*part, candidate); })) {
       continue;
     }
     joined.resize(pairs);
@@ -240,7 +257,8 @@ std::optional<std::string> TDataBarExpandedReader::extendChain(TChain& chain,
   return std::nullopt;
 }
 
-std::optional<std::string> TDataBarExpandedReader::joinedText(const TFragment& here) const {
+std::optional<std::string> TDataBarExpandedReader::joinedText(
+    const TFragment& here, std::vector<const TFragment*>& parts) const {
   // Follow the rows on from each first one: each next one starts where the last one ended in
   // some finder sequence. The sequences share their beginnings, so a chain that makes no symbol
   // may still grow into one.
@@ -253,26 +271,45 @@ std::optional<std::string> TDataBarExpandedReader::joinedText(const TFragment& h
     chain.count = 1;
     chain.usesHere = &head == &here;
     if (auto text = extendChain(chain, here)) {
+      parts = std::move(chain.found);
       return text;
     }
   }
   return std::nullopt;
 }
 
-bool TDataBarExpandedReader::readsAgain(const std::string& text, const TFragment& fragment) {
+bool TDataBarExpandedReader::readsAgain(const std::string& text, const TFragment& fragment,
+                                        std::span<const TFragment* const> parts) {
   const auto joined = std::find_if(FJoined.begin(), FJoined.end(),
                                    [&](const TJoined& entry) { return entry.text == text; });
   if (joined == FJoined.end()) {
     if (FJoined.size() == kMaxSeen) {
       FJoined.erase(FJoined.begin());
     }
-    FJoined.push_back({text, fragment.finders, fragment.values});
+    TJoined entry{text,          {},          fragment.finders,     fragment.values,
+                  fragment.from, fragment.to, fragment.finderPixels};
+    for (const TFragment* part : parts) {
+      entry.rows.emplace_back(part->finders, part->values);
+    }
+    FJoined.push_back(std::move(entry));
     return true;
   }
-  // The same stretch of the completing row, or a part of it that a tilted scan row kept (or
+  const auto within = [&fragment](const std::vector<int>& finders, const std::vector<int>& values) {
+    return continuesRow(fragment.finders, fragment.values, finders, values) ||
+           continuesRow(finders, values, fragment.finders, fragment.values);
+  };
+  // The same stretch of the completing row, or a part of it that a tilted scan line kept (or
   // the whole of a part that completed it).
-  return continuesRow(fragment.finders, fragment.values, joined->finders, joined->values) ||
-         continuesRow(joined->finders, joined->values, fragment.finders, fragment.values);
+  if (within(joined->finders, joined->values)) {
+    return true;
+  }
+  // A piece of the same row of pairs, read on other lines: it begins about where the completing
+  // piece ends, or ends where it begins (the rows of a stacked symbol lie above each other).
+  const int reach = 2 * joined->finderPixels;
+  const bool beside = std::abs(fragment.from - joined->to) <= reach ||
+                      std::abs(joined->from - fragment.to) <= reach;
+  return beside && std::any_of(joined->rows.begin(), joined->rows.end(),
+                               [&](const auto& row) { return within(row.first, row.second); });
 }
 
 std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
@@ -309,8 +346,8 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
         FSeen.erase(FSeen.begin());
       }
       FSeen.push_back(*fragment);
-      text = joinedText(FSeen.back());
-      if (text && !readsAgain(*text, *fragment)) {
+      text = joinedText(FSeen.back(), FParts);
+      if (text && !readsAgain(*text, *fragment, FParts)) {
         text.reset();
       }
     }
