@@ -52,9 +52,11 @@ constexpr double kSameWayDegrees = 3.0;
 // How far either side of a patch's way trying harder reads it too.
 constexpr double kFinerDegrees = 5.0;
 
-// How far way `a` lies from way `b` in degrees, as lines (modulo 180), signed: in [-90, 90).
-double signedWayDifference(double a, double b) noexcept {
-  return std::fmod(std::fmod(a - b, 180.0) + 270.0, 180.0) - 90.0;
+// The way `step` degrees from way `from` towards way `to`, as lines (modulo 180): the shorter
+// way round.
+double wayTowards(double from, double to, double step) noexcept {
+  const double difference = std::fmod(std::fmod(to - from, 180.0) + 270.0, 180.0) - 90.0;
+  return from + std::copysign(step, difference);
 }
 
 // How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
@@ -344,8 +346,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     // normal, towards the way its patch of cells runs (the cells follow the rows): a few degrees
     // from the gradient's way towards the patch's, once the two differ by more than that and
     // either way showed printed bars.
-    const double towardPatch =
-        measured + std::copysign(kFinerDegrees, signedWayDifference(region.degrees, measured));
+    const double towardPatch = wayTowards(measured, region.degrees, kFinerDegrees);
     const bool patchApart =
         OneD::wayDifference(region.degrees, measured) >= kFinerDegrees + kSameWayDegrees;
     if (patchApart && barsShown && readAlong(towardPatch)) {
