@@ -240,6 +240,18 @@ void BM_readBarcodes_NoCode_12MP_DataMatrixOnly(benchmark::State& state) {
 
 BENCHMARK(BM_readBarcodes_NoCode_12MP_DataMatrixOnly)->Unit(benchmark::kMillisecond);
 
+// The worst case without the Codabar and DataBar readers: against the default scan, their share.
+void BM_readBarcodes_NoCode_12MP_WithoutCodabarDataBar(benchmark::State& state) {
+  ReaderOptions options;
+  options.formats = {BarcodeFormat::QR_CODE,  BarcodeFormat::DATA_MATRIX, BarcodeFormat::PDF_417,
+                     BarcodeFormat::CODE_128, BarcodeFormat::CODE_39,     BarcodeFormat::CODE_93,
+                     BarcodeFormat::ITF,      BarcodeFormat::EAN_13,      BarcodeFormat::EAN_8,
+                     BarcodeFormat::UPC_A,    BarcodeFormat::UPC_E};
+  readScene(state, options);
+}
+
+BENCHMARK(BM_readBarcodes_NoCode_12MP_WithoutCodabarDataBar)->Unit(benchmark::kMillisecond);
+
 // The floor the worst case is measured against: every byte of the same picture read twice, which
 // is what a memory-bound scan would cost (once for greyscale, once more for the readers).
 void BM_ReadPictureTwice_12MP(benchmark::State& state) {

@@ -105,6 +105,10 @@ class TOneDReader : public IReader {
   // reads only when the row stops after the first.
   [[nodiscard]] virtual bool endsAtRowEnd() const noexcept { return false; }
 
+  // Whether decodeRow looks for a symbol at every run of the row, not only from the first start
+  // pattern on: the row read again past a quiet zone shows it nothing new.
+  [[nodiscard]] virtual bool searchesWholeRow() const noexcept { return false; }
+
   // The fewest bars a symbol this reader accepts can have (the default suits ITF of two digits,
   // the shortest any option allows). A row that changes colour fewer than twice that often, less
   // the two changes a symbol cut by the row's ends loses, holds none.

@@ -222,7 +222,8 @@ void TOneDSymbolReader::readRow(int y, const TDecodeHints* hints,
         // Some row readers give up at the first start pattern that does not decode, and a symbol
         // further along the row (an EAN-13 to the right of a Code 128) is never tried: look
         // again from the next quiet zone that leads to something bar-like.
-        const int next = skips < kMaxSkipsPerRow ? nextBarStretch(FRow) : -1;
+        const int next =
+            skips < kMaxSkipsPerRow && !FReader->searchesWholeRow() ? nextBarStretch(FRow) : -1;
         if (next < 0) {
           break;
         }

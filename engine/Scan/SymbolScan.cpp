@@ -52,6 +52,13 @@ constexpr double kSameWayDegrees = 3.0;
 // How far either side of a patch's way trying harder reads it too.
 constexpr double kFinerDegrees = 5.0;
 
+// The way `step` degrees from way `from` towards way `to`, as lines (modulo 180): the shorter
+// way round.
+double wayTowards(double from, double to, double step) noexcept {
+  const double difference = std::fmod(std::fmod(to - from, 180.0) + 270.0, 180.0) - 90.0;
+  return from + std::copysign(step, difference);
+}
+
 // How far a patch's window reaches beyond it along the bars' normal: the quiet zones, and the
 // ends of a symbol (its guards, an add-on) whose cells hold too few bars to count.
 constexpr float kWindowReach = 3.0f * OneD::kBarCell;
@@ -295,6 +302,8 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     tried.push_back({region.outline, region.degrees});
     const std::size_t before = symbols.size();
     // Reads the patch in a window of the picture turned by `degrees`; true once it read.
+    // Whether a window of the patch showed printed bars that nothing read.
+    bool barsShown = false;
     const auto readAlong = [&](double degrees) {
       const double way = std::fmod(degrees + 180.0, 180.0);
       const TPictureTurn turn(luminances->Width(), luminances->Height(), way);
@@ -310,6 +319,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       if (!OneD::showsPrintedBars(*source)) {
         return false;
       }
+      barsShown = true;
       for (const auto neighbourhood : {THybridBinarizer::TNeighbourhood::AllBlocks,
                                        THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
         THybridBinarizer binarizer(source, neighbourhood);
@@ -332,10 +342,21 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (OneD::wayDifference(region.degrees, measured) >= kSameWayDegrees && readAlong(measured)) {
       continue;
     }
-    // Trying harder, a few degrees either side of the gradient's way too: a long, flat symbol
-    // reads only within a few degrees of its own.
-    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(measured - kFinerDegrees)) {
-      readAlong(measured + kFinerDegrees);
+    // A stacked symbol printed with a shear has rows that run a few degrees off its bars'
+    // normal, towards the way its patch of cells runs (the cells follow the rows): a few degrees
+    // from the gradient's way towards the patch's, once the two differ by more than that and
+    // either way showed printed bars.
+    const double towardPatch = wayTowards(measured, region.degrees, kFinerDegrees);
+    const bool patchApart =
+        OneD::wayDifference(region.degrees, measured) >= kFinerDegrees + kSameWayDegrees;
+    if (patchApart && barsShown && readAlong(towardPatch)) {
+      continue;
+    }
+    // Trying harder, a few degrees either side of the gradient's way: a long, flat symbol reads
+    // only within a few degrees of its own.
+    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(2.0 * measured - towardPatch) &&
+        !patchApart) {
+      readAlong(towardPatch);
     }
   }
 }

@@ -30,6 +30,11 @@ class TDataBarReader final : public TOneDReader {
   // second row that reads the same rules it out.
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
+  [[nodiscard]] bool searchesWholeRow() const noexcept override { return true; }
+
+  // A half: the guard, two characters and the finder between them, 11 bars.
+  [[nodiscard]] int minimumBars() const noexcept override { return 11; }
+
  private:
   struct TSeenHalf {
     THalf half;

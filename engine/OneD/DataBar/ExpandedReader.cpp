@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kPairRuns = 21;
 // Rows kept for stacked symbols: a few symbols' worth.
 constexpr std::size_t kMaxSeen = 48;
-constexpr std::size_t kMaxPairs = 11;
 
 int sumOf(std::span<const int> runs) noexcept {
   int sum = 0;
@@ -33,6 +32,21 @@ int sumOf(std::span<const int> runs) noexcept {
 // to 2 modules for the blur that widens or thins a single run.
 bool aboutOneModule(int pixels, int finderPixels) noexcept {
   return pixels * 15 * 10 >= finderPixels * 4 && pixels * 15 <= finderPixels * 2;
+}
+
+// Whether the pairs of `partFinders` (with their characters `partValues`) lie in a row of pairs
+// `finders` (`values`), read the same way round.
+bool continuesRow(std::span<const int> partFinders, std::span<const int> partValues,
+                  std::span<const int> finders, std::span<const int> values) {
+  const auto at =
+      std::search(finders.begin(), finders.end(), partFinders.begin(), partFinders.end());
+  if (at == finders.end()) {
+    return false;
+  }
+  const std::size_t first = 2 * static_cast<std::size_t>(at - finders.begin());
+  return first + partValues.size() <= values.size() &&
+         std::equal(partValues.begin(), partValues.end(),
+                    values.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 }  // namespace
@@ -171,60 +185,131 @@ std::optional<std::string> TDataBarExpandedReader::symbolText(
   return expandedElementString(std::span<const int>(values).subspan(1));
 }
 
-std::optional<std::string> TDataBarExpandedReader::joinedText(const TFragment& here) const {
-  // Rows of one symbol: modules of one size, within a symbol's height of each other.
-  const auto together = [](const TFragment& a, const TFragment& b) {
-    const int finders = a.finderPixels + b.finderPixels;
-    return std::abs(a.finderPixels - b.finderPixels) * 6 <= finders &&
-           std::abs(a.row - b.row) * 15 <= 300 * finders;
-  };
-  std::array<const TFragment*, kMaxPairs> parts{};
+bool TDataBarExpandedReader::mirrorImages(const TFragment& a, const TFragment& b) noexcept {
+  // Read the other way round, a finder of one parity shows as its namesake of the other.
+  const std::size_t pairs = a.finders.size();
+  if (b.finders.size() != pairs || b.values.size() != a.values.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < pairs; ++i) {
+    if (a.finders[i] != (b.finders[pairs - 1 - i] ^ 1)) {
+      return false;
+    }
+  }
+  return std::equal(a.values.begin(), a.values.end(), b.values.rbegin());
+}
+
+bool TDataBarExpandedReader::together(const TFragment& a, const TFragment& b) noexcept {
+  const int finders = a.finderPixels + b.finderPixels;
+  return std::abs(a.finderPixels - b.finderPixels) * 6 <= finders &&
+         std::abs(a.row - b.row) * 15 <= 300 * finders;
+}
+
+std::optional<std::string> TDataBarExpandedReader::extendChain(TChain& chain,
+                                                               const TFragment& here) const {
+  const std::span<const TFragment* const> parts(chain.parts.data(), chain.count);
+  if (auto text = symbolText(parts); text && chain.usesHere) {
+    chain.found.assign(parts.begin(), parts.end());
+    return text;
+  }
+  // Only the symbol's last row may end without its last finder's right character.
+  if (chain.count == kMaxPairs || chain.budget <= 0 || parts.back()->lastAlone) {
+    return std::nullopt;
+  }
+  --chain.budget;
+  std::vector<int> joined;
+  for (const TFragment* part : parts) {
+    joined.insert(joined.end(), part->finders.begin(), part->finders.end());
+  }
+  const std::size_t pairs = joined.size();
+  // The rows whose finders continue the sequence so far. A row of pairs reads the same finders
+  // either way round (each pair's finders mirror each other), and a row that a tilt crosses at
+  // its edge reads short: several rows may fit, and only the checksum tells which one belongs.
+  std::vector<const TFragment*> next;
+  for (const TFragment& candidate : FSeen) {
+    if (candidate.finders.front() == 0 || !together(candidate, *parts.front()) ||
+        pairs + candidate.finders.size() > kMaxPairs ||
+        std::any_of(parts.begin(), parts.end(),
+                    [&](const TFragment* part) { return mirrorImages(*part, candidate); })) {
+      continue;
+    }
+    joined.resize(pairs);
+    joined.insert(joined.end(), candidate.finders.begin(), candidate.finders.end());
+    if (isExpandedFinderSequencePrefix(joined)) {
+      next.push_back(&candidate);
+    }
+  }
+  // The row of this scan first, then the latest seen.
+  std::stable_sort(next.begin(), next.end(), [&here](const TFragment* a, const TFragment* b) {
+    return (a == &here) != (b == &here) ? a == &here : a->row > b->row;
+  });
+  const bool usedHere = chain.usesHere;
+  for (const TFragment* candidate : next) {
+    chain.parts[chain.count++] = candidate;
+    chain.usesHere = usedHere || candidate == &here;
+    std::optional<std::string> text = extendChain(chain, here);
+    --chain.count;
+    if (text) {
+      return text;
+    }
+  }
+  chain.usesHere = usedHere;
+  return std::nullopt;
+}
+
+std::optional<std::string> TDataBarExpandedReader::joinedText(
+    const TFragment& here, std::vector<const TFragment*>& parts) const {
+  // Follow the rows on from each first one: each next one starts where the last one ended in
+  // some finder sequence. The sequences share their beginnings, so a chain that makes no symbol
+  // may still grow into one.
+  TChain chain;
   for (const TFragment& head : FSeen) {
     if (head.finders.front() != 0 || !together(head, here)) {
       continue;
     }
-    // Follow the rows on from the first one: each next one starts where the last one ended in
-    // some finder sequence. The sequences share their beginnings, so the longest chain that
-    // makes a symbol is tried.
-    std::size_t count = 0;
-    parts[count++] = &head;
-    std::size_t pairs = head.finders.size();
-    bool usesHere = &head == &here;
-    while (count < kMaxPairs) {
-      if (auto text = symbolText(std::span<const TFragment* const>(parts.data(), count));
-          text && usesHere) {
-        return text;
-      }
-      const TFragment* next = nullptr;
-      for (const TFragment& candidate : FSeen) {
-        if (candidate.finders.front() == 0 || !together(candidate, head) ||
-            pairs + candidate.finders.size() > kMaxPairs) {
-          continue;
-        }
-        // The finders so far, then the candidate's, must begin some symbol's sequence.
-        std::vector<int> joined;
-        for (std::size_t i = 0; i < count; ++i) {
-          joined.insert(joined.end(), parts[i]->finders.begin(), parts[i]->finders.end());
-        }
-        joined.insert(joined.end(), candidate.finders.begin(), candidate.finders.end());
-        if (!isExpandedFinderSequencePrefix(joined)) {
-          continue;
-        }
-        // The row of this scan first, then the latest seen.
-        if (next == nullptr || &candidate == &here ||
-            (next != &here && candidate.row > next->row)) {
-          next = &candidate;
-        }
-      }
-      if (next == nullptr) {
-        break;
-      }
-      usesHere = usesHere || next == &here;
-      pairs += next->finders.size();
-      parts[count++] = next;
+    chain.parts[0] = &head;
+    chain.count = 1;
+    chain.usesHere = &head == &here;
+    if (auto text = extendChain(chain, here)) {
+      parts = std::move(chain.found);
+      return text;
     }
   }
   return std::nullopt;
+}
+
+bool TDataBarExpandedReader::readsAgain(const std::string& text, const TFragment& fragment,
+                                        std::span<const TFragment* const> parts) {
+  const auto joined = std::find_if(FJoined.begin(), FJoined.end(),
+                                   [&](const TJoined& entry) { return entry.text == text; });
+  if (joined == FJoined.end()) {
+    if (FJoined.size() == kMaxSeen) {
+      FJoined.erase(FJoined.begin());
+    }
+    TJoined entry{text,          {},          fragment.finders,     fragment.values,
+                  fragment.from, fragment.to, fragment.finderPixels};
+    for (const TFragment* part : parts) {
+      entry.rows.emplace_back(part->finders, part->values);
+    }
+    FJoined.push_back(std::move(entry));
+    return true;
+  }
+  const auto within = [&fragment](const std::vector<int>& finders, const std::vector<int>& values) {
+    return continuesRow(fragment.finders, fragment.values, finders, values) ||
+           continuesRow(finders, values, fragment.finders, fragment.values);
+  };
+  // The same stretch of the completing row, or a part of it that a tilted scan line kept (or
+  // the whole of a part that completed it).
+  if (within(joined->finders, joined->values)) {
+    return true;
+  }
+  // A piece of the same row of pairs, read on other lines: it begins about where the completing
+  // piece ends, or ends where it begins (the rows of a stacked symbol lie above each other).
+  const int reach = 2 * joined->finderPixels;
+  const bool beside = std::abs(fragment.from - joined->to) <= reach ||
+                      std::abs(joined->from - fragment.to) <= reach;
+  return beside && std::any_of(joined->rows.begin(), joined->rows.end(),
+                               [&](const auto& row) { return within(row.first, row.second); });
 }
 
 std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
@@ -261,20 +346,9 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber,
         FSeen.erase(FSeen.begin());
       }
       FSeen.push_back(*fragment);
-      text = joinedText(FSeen.back());
-      if (text) {
-        std::vector<int> key = fragment->finders;
-        key.insert(key.end(), fragment->values.begin(), fragment->values.end());
-        const auto joined = std::find_if(FJoined.begin(), FJoined.end(),
-                                         [&](const auto& entry) { return entry.first == *text; });
-        if (joined == FJoined.end()) {
-          if (FJoined.size() == kMaxSeen) {
-            FJoined.erase(FJoined.begin());
-          }
-          FJoined.emplace_back(*text, std::move(key));
-        } else if (joined->second != key) {
-          text.reset();
-        }
+      text = joinedText(FSeen.back(), FParts);
+      if (text && !readsAgain(*text, *fragment, FParts)) {
+        text.reset();
       }
     }
     if (!text) {

@@ -25,6 +25,8 @@ class TDataBarLimitedReader final : public TOneDReader {
   // row that reads the same rules it out.
   [[nodiscard]] bool needsSecondRow() const noexcept override { return true; }
 
+  [[nodiscard]] bool searchesWholeRow() const noexcept override { return true; }
+
   // The guards and three characters: 23 bars.
   [[nodiscard]] int minimumBars() const noexcept override { return 23; }
 

@@ -1,5 +1,6 @@
 #include "engine/OneD/DataBar/ExpandedReader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,20 +86,24 @@ TEST(TDataBarExpandedReader, AChangedCheckCharacterOrACutRowReadsNothing) {
   EXPECT_EQ(readRow(modules.substr(0, modules.size() - 30)), std::nullopt);
 }
 
+// One scan line of a stacked symbol's row, two pixels a module, on line `row` of the scan; every
+// line as wide as a picture's.
+std::optional<std::string> read(TDataBarExpandedReader& reader, std::string modules, int row,
+                                bool mirrored) {
+  modules.resize(110, '0');
+  Common::TBitArray bits = test::rowFromModules(modules, 2, 8);
+  if (mirrored) {
+    bits.Reverse();
+  }
+  const auto result = reader.decodeRow(row, bits, nullptr);
+  return result ? std::optional(result->text()) : std::nullopt;
+}
+
 TEST(TDataBarExpandedReader, JoinsTheRowsOfAStackedSymbol) {
   // zint's DataBar Expanded Stacked symbol of (01)98898765432106(3202)012345(15)991231: its
   // first row (finders A1 C2) and its second (B1 D2), which reads from right to left.
   const std::string top = test::modulesFromHex("48 63 6F F0 B8 65 1A 06 2B F0 E9 C0 94");
   const std::string bottom = test::modulesFromHex("A1 7B 1C FF 46 9E 24 83 74 3F 19 DF 28");
-  const auto read = [](TDataBarExpandedReader& reader, const std::string& modules, int row,
-                       bool mirrored) -> std::optional<std::string> {
-    Common::TBitArray bits = test::rowFromModules(modules, 2, 8);
-    if (mirrored) {
-      bits.Reverse();
-    }
-    const auto result = reader.decodeRow(row, bits, nullptr);
-    return result ? std::optional(result->text()) : std::nullopt;
-  };
   TDataBarExpandedReader reader;
   EXPECT_EQ(read(reader, top, 10, false), std::nullopt);
   EXPECT_EQ(read(reader, bottom, 50, false), std::nullopt);
@@ -109,6 +114,41 @@ TEST(TDataBarExpandedReader, JoinsTheRowsOfAStackedSymbol) {
   // Without the first row there is no symbol; nor after a reset.
   reader.reset();
   EXPECT_EQ(read(reader, bottom, 50, true), std::nullopt);
+}
+
+TEST(TDataBarExpandedReader, JoinsStackedRowsReadBothWaysRoundAndInParts) {
+  // zint's DataBar Expanded Stacked symbol of (01)93754747838784(3202)261394(15)550126(10)AZL5TTNH
+  // in rows of two pairs (--cols=2); its second and fourth rows read from right to left.
+  const std::string rows[] = {
+      test::modulesFromHex("47 96 6F F0 A1 9D D0 E4 2B C0 28 87 74"),
+      test::modulesFromHex("AE 47 1C 0F 46 87 61 85 74 3F 17 BB 88"),
+      test::modulesFromHex("59 BC 23 C0 B0 22 9A 70 6B F0 EF 67 14"),
+      test::modulesFromHex("B1 8E 9C FF 42 47 29 C4 F4 03 16 1F 28"),
+  };
+  const std::string text = "019375474783878432022613941555012610AZL5TTNH";
+  // The last row as it reads (a one-module guard, two pairs of 49 modules, a guard), and what a
+  // scan line tilted across it keeps of it: its first pair, then a bar where the line leaves
+  // the row; or its second pair after the bar and space that end the first.
+  std::string last = rows[3].substr(0, rows[3].find_last_of('1') + 1);
+  std::reverse(last.begin(), last.end());
+  const std::string firstPair = last.substr(0, 50) + "1";
+  const std::string secondPair = last.substr(48);
+
+  // A tilted print's scan lines cross each row both ways round, the wrong way on a later line:
+  // the rows that join are the ones the checksum takes, not the latest that fit.
+  TDataBarExpandedReader reader;
+  EXPECT_EQ(read(reader, rows[0], 10, false), std::nullopt);
+  EXPECT_EQ(read(reader, rows[1], 20, true), std::nullopt);
+  EXPECT_EQ(read(reader, rows[1], 22, false), std::nullopt);
+  EXPECT_EQ(read(reader, rows[2], 30, false), std::nullopt);
+  EXPECT_EQ(read(reader, rows[2], 32, true), std::nullopt);
+  EXPECT_EQ(read(reader, secondPair, 38, false), std::nullopt);
+  EXPECT_EQ(read(reader, rows[3], 40, false), std::nullopt);
+  EXPECT_EQ(read(reader, rows[3], 40, true), text);
+  // A later line that keeps only part of the completing row is a second read of the symbol;
+  // the lines of its other rows are not.
+  EXPECT_EQ(read(reader, firstPair, 45, false), text);
+  EXPECT_EQ(read(reader, rows[0], 12, false), std::nullopt);
 }
 
 TEST(DataBarExpandedElementString, GeneralFieldModesAndEnds) {
