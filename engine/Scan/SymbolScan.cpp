@@ -301,9 +301,9 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     }
     tried.push_back({region.outline, region.degrees});
     const std::size_t before = symbols.size();
-    // Reads the patch in a window of the picture turned by `degrees`; true once it read.
     // Whether a window of the patch showed printed bars that nothing read.
     bool barsShown = false;
+    // Reads the patch in a window of the picture turned by `degrees`; true once it read.
     const auto readAlong = [&](double degrees) {
       const double way = std::fmod(degrees + 180.0, 180.0);
       const TPictureTurn turn(luminances->Width(), luminances->Height(), way);
