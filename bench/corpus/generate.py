@@ -201,6 +201,8 @@ def make_pdf417_symbols(rng, per_format):
         symbols.append(("PDF_417", t, lambda out, t=t: zint(56, t, out)))
         t = random_text(rng, CODE128_CHARS, 8, 30)
         part, file_id = int(rng.integers(1, 4)), digits(rng, 6)
+        # A file ID is base-900 codewords written as triplets of 000 to 899.
+        file_id = "".join("%03d" % (int(file_id[k:k + 3]) % 900) for k in (0, 3))
         symbols.append(("PDF_417", t, lambda out, t=t, p=part, i=file_id: zint(
             55, t, out, "--structapp=%d,3,%s" % (p, i))))
     return symbols
