@@ -101,11 +101,20 @@ std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
   if (FReads.empty()) {
     return found;
   }
-  Internal::rereadSlanted(matrix, FReads, FRuns);
   FUndecoded.clear();
+  if (decodeSymbols(FReads, matrix.width(), request, found, &FUndecoded)) {
+    return found;
+  }
+  // What the pixel rows left unread, read again along the symbols' own rows.
+  if (!FUndecoded.empty() || found.empty()) {
+    FSlanted.clear();
+    Internal::rereadSlanted(matrix, FReads, FSlanted, FRuns);
+    if (decodeSymbols(FSlanted, matrix.width(), request, found, &FUndecoded)) {
+      return found;
+    }
+  }
   const TLuminanceSource* luminances = request.luminances;
-  if (decodeSymbols(FReads, matrix.width(), request, found, &FUndecoded) || FUndecoded.empty() ||
-      luminances == nullptr || luminances->Width() != matrix.width() ||
+  if (FUndecoded.empty() || luminances == nullptr || luminances->Width() != matrix.width() ||
       luminances->Height() != matrix.height()) {
     return found;
   }

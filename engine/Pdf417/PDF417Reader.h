@@ -66,6 +66,7 @@ class TPDF417Reader final : public IReader {
  private:
   std::vector<int> FRuns;
   std::vector<Internal::TRowRead> FReads;
+  std::vector<Internal::TRowRead> FSlanted;
   std::vector<std::vector<Internal::TRowRead>> FUndecoded;
   std::vector<Internal::TRowRead> FGreyReads;
   Internal::TGreyBuffers FGreyBuffers;

@@ -244,8 +244,9 @@ void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> re
                                                     static_cast<float>(below.y - above.y);
     const float startX = above.startX + (below.startX - above.startX) * fraction;
     const float m = above.moduleWidth + (below.moduleWidth - above.moduleWidth) * fraction;
-    const TLine where{y, top.slope, top.mirrored, startX - 4.0F * m,
-                      startX + kLongestRowModules * m};
+    // Rows seen in perspective fan out: the slope too is the neighbours' blend.
+    const float slope = above.slope + (below.slope - above.slope) * fraction;
+    const TLine where{y, slope, top.mirrored, startX - 4.0F * m, startX + kLongestRowModules * m};
     const std::optional<TDarkLine> line = darkLine(luminances, where, buffers);
     if (!line) {
       continue;
