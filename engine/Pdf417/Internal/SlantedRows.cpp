@@ -19,6 +19,10 @@ constexpr int kSlopeSteps = 36;
 constexpr float kSlopeStep = 0.01F;
 // Lines through each half of the start edge that vote for a row slope.
 constexpr int kVotingLines = 6;
+// Start patterns found on the greyscale are fitted to a fraction of a pixel: a few rows of the
+// smallest symbol (three rows of three modules, 1.6 pixels each) show where its edge runs.
+constexpr std::size_t kFewestGreyStarts = 6;
+constexpr int kShortestGreyEdge = 10;
 
 struct TEdgeGroup {
   std::vector<std::size_t> members;
@@ -48,9 +52,11 @@ void slantedRuns(const Common::TBitMatrix& matrix, bool mirrored, const TSlanted
   const int to = std::clamp(line.to, from, width);
   bool black = false;
   int run = from;
-  for (int x = from; x < to; ++x) {
-    const int y =
-        static_cast<int>(std::lround(line.y0 + line.slope * (static_cast<float>(x) - line.x0)));
+  // Half a pixel added, so that truncating rounds to the nearest row; above the picture it
+  // stays below zero.
+  float along = line.y0 + line.slope * (static_cast<float>(from) - line.x0) + 0.5F;
+  for (int x = from; x < to; ++x, along += line.slope) {
+    const int y = along < 0 ? -1 : static_cast<int>(along);
     const bool pixel = y >= 0 && y < height && matrix.getBit(mirrored ? width - 1 - x : x, y);
     if (pixel != black) {
       runs.push_back(run);
@@ -107,7 +113,8 @@ struct TStartEdge {
 
 // The least-squares line through a group's starts, when it is not slanted so much that pixel
 // rows would cross codewords, long and straight (a ragged fit places lines wrongly).
-std::optional<TStartEdge> fitStartEdge(const TEdgeGroup& group, std::span<const TRowRead> reads) {
+std::optional<TStartEdge> fitStartEdge(const TEdgeGroup& group, std::span<const TRowRead> reads,
+                                       int shortest) {
   double sy = 0;
   double sx = 0;
   double syy = 0;
@@ -139,7 +146,7 @@ std::optional<TStartEdge> fitStartEdge(const TEdgeGroup& group, std::span<const 
         static_cast<double>(reads[i].startX) - (edge.intercept + edge.slope * reads[i].y);
     residual += d * d;
   }
-  if (std::sqrt(residual / n) > 1.0 || edge.yMax - edge.yMin < 20) {
+  if (std::sqrt(residual / n) > 1.0 || edge.yMax - edge.yMin < shortest) {
     return std::nullopt;
   }
   return edge;
@@ -191,23 +198,36 @@ class TLineReader {
 };
 
 // The row slope that reads the most codewords along lines leaving the edge between rows `from`
-// and `to`; of equals, the one nearest square to the edge (a symbol turned, not sheared).
+// and `to`; of equals, the one nearest square to the edge (a symbol turned, not sheared). Every
+// other slope is tried on every other line first, then the best one's neighbours on all.
 float bestRowSlope(TLineReader& lines, const TStartEdge& edge, float from, float to) {
   std::array<float, kVotingLines> ys{};
   for (std::size_t k = 0; k < ys.size(); ++k) {
     ys[k] = from + (to - from) * (static_cast<float>(k) + 0.5F) / static_cast<float>(ys.size());
   }
+  std::array<float, kVotingLines / 2> fewer{};
+  for (std::size_t k = 0; k < fewer.size(); ++k) {
+    fewer[k] = ys[2 * k + 1];
+  }
   const auto square = static_cast<float>(-edge.slope);
   float best = 0;
   int bestCount = -1;
-  for (int k = -kSlopeSteps; k <= kSlopeSteps; ++k) {
-    const float slope = static_cast<float>(k) * kSlopeStep;
-    const int count = lines.codewordsRead(ys, slope);
+  const auto consider = [&](int step, std::span<const float> at) {
+    const float slope = static_cast<float>(step) * kSlopeStep;
+    const int count = lines.codewordsRead(at, slope);
     if (count > bestCount ||
         (count == bestCount && std::abs(slope - square) < std::abs(best - square))) {
       bestCount = count;
       best = slope;
     }
+  };
+  for (int k = -kSlopeSteps; k <= kSlopeSteps; k += 2) {
+    consider(k, fewer);
+  }
+  const int coarse = static_cast<int>(std::lround(best / kSlopeStep));
+  bestCount = -1;
+  for (int k = std::max(-kSlopeSteps, coarse - 1); k <= std::min(kSlopeSteps, coarse + 1); ++k) {
+    consider(k, ys);
   }
   return best;
 }
@@ -220,7 +240,7 @@ void rereadSlanted(const Common::TBitMatrix& matrix, std::span<const TRowRead> r
     if (group.members.size() < 10) {
       continue;
     }
-    const std::optional<TStartEdge> edge = fitStartEdge(group, reads);
+    const std::optional<TStartEdge> edge = fitStartEdge(group, reads, 20);
     if (!edge) {
       continue;
     }
@@ -242,6 +262,39 @@ void rereadSlanted(const Common::TBitMatrix& matrix, std::span<const TRowRead> r
          y <= std::min(matrix.height() - 1, edge->yMax + reach); ++y) {
       const float fraction = (static_cast<float>(y) - topY) / (bottomY - topY);
       lines.read(static_cast<float>(y), topSlope + (bottomSlope - topSlope) * fraction, added);
+    }
+  }
+}
+
+void squareToEdge(std::span<const TRowRead> starts, std::vector<std::vector<TRowRead>>& symbols) {
+  for (const TEdgeGroup& group : groupByStartEdge(starts)) {
+    if (group.members.size() < kFewestGreyStarts) {
+      continue;
+    }
+    const std::optional<TStartEdge> edge = fitStartEdge(group, starts, kShortestGreyEdge);
+    if (!edge) {
+      continue;
+    }
+    const auto slope = static_cast<float>(-edge->slope);
+    // A start fitted from a wrong first guess of its width fits a width of its own: the
+    // group's median is every line's.
+    std::vector<float> widths;
+    for (const std::size_t i : group.members) {
+      widths.push_back(starts[i].moduleWidth);
+    }
+    std::nth_element(widths.begin(),
+                     widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    const float moduleWidth = widths[widths.size() / 2];
+    symbols.emplace_back();
+    for (const std::size_t i : group.members) {
+      const TRowRead& start = starts[i];
+      TRowRead guide;
+      guide.y = static_cast<int>(std::lround(static_cast<float>(start.y) - slope * start.startX));
+      guide.mirrored = start.mirrored;
+      guide.slope = slope;
+      guide.startX = start.startX;
+      guide.moduleWidth = moduleWidth;
+      symbols.back().push_back(std::move(guide));
     }
   }
 }

@@ -22,4 +22,10 @@ namespace tavoli::Pdf417::Internal {
 void rereadSlanted(const Common::TBitMatrix& matrix, std::span<const TRowRead> reads,
                    std::vector<TRowRead>& added, std::vector<int>& runs);
 
+// Appends to `symbols`, for every group of `starts` (rows that found a start pattern, as
+// findGreyStarts gives them) on a straight edge, the same starts as reads along lines square to
+// that edge (no codewords), one list a group: the lines for rereadGrey to follow through a
+// symbol turned by a few degrees whose codewords the pixel rows cannot read.
+void squareToEdge(std::span<const TRowRead> starts, std::vector<std::vector<TRowRead>>& symbols);
+
 }  // namespace tavoli::Pdf417::Internal
