@@ -13,9 +13,9 @@ namespace {
 
 // A start pattern, the row's 34 slots and the stop pattern, in modules, and a margin.
 constexpr float kLongestRowModules = 17.0F * 36.0F + 8.0F;
-// Row slopes tried, in steps of a hundredth up to about 20°: a line off by a hundredth drifts a
+// Row slopes tried, in steps of a hundredth up to about 31°: a line off by a hundredth drifts a
 // module over a hundred, about the width of a symbol of four columns, well within a row.
-constexpr int kSlopeSteps = 36;
+constexpr int kSlopeSteps = 60;
 constexpr float kSlopeStep = 0.01F;
 // Lines through each half of the start edge that vote for a row slope.
 constexpr int kVotingLines = 6;

@@ -16,7 +16,7 @@ namespace tavoli::Pdf417::Internal {
 // Appends to `added`, for every group of `reads` whose start patterns stand on a straight edge
 // (less than about 20° off the vertical; at least ten rows over 20 pixels, within a pixel of
 // the fitted line), the reads along lines that leave that edge at the row slope each half of
-// the edge reads best with (up to about 20° either way; blended between the halves), sampled
+// the edge reads best with (up to about 31° either way; blended between the halves), sampled
 // from `matrix` (nearest pixel). Nothing is added where the best slope is level: the pixel rows
 // are those lines. A slanted read keeps its y where x is 0. `runs` is a working buffer.
 void rereadSlanted(const Common::TBitMatrix& matrix, std::span<const TRowRead> reads,
