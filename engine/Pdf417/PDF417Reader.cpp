@@ -126,18 +126,8 @@ bool TPDF417Reader::readRows(const Common::TBitMatrix& matrix, const TReadReques
 void TPDF417Reader::readGreyStarts(const Common::TBitMatrix& matrix, const TReadRequest& request,
                                    const TLuminanceSource& luminances,
                                    std::vector<TLocatedSymbol>& found) {
-  FGreyReads.clear();
-  for (int y = 0; y < matrix.height(); ++y) {
-    if (!wanted(request, y, matrix.height())) {
-      continue;
-    }
-    for (const bool mirrored : {false, true}) {
-      Internal::rowRuns(matrix, y, mirrored, FRuns);
-      Internal::findGreyStarts(luminances, FRuns, y, mirrored, FGreyReads, FGreyBuffers);
-    }
-  }
   FUndecoded.clear();
-  Internal::squareToEdge(FGreyReads, FUndecoded);
+  Internal::squareToEdge(FGreyStarts, FUndecoded);
   for (const std::vector<Internal::TRowRead>& symbol : FUndecoded) {
     FGreyReads.clear();
     Internal::rereadGrey(luminances, symbol, FGreyReads, FGreyBuffers, 1);
@@ -150,7 +140,15 @@ void TPDF417Reader::readGreyStarts(const Common::TBitMatrix& matrix, const TRead
 std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
     const Common::TBitMatrix& matrix, const TReadRequest& request) {
   std::vector<TLocatedSymbol> found;
+  const TLuminanceSource* luminances = request.luminances;
+  if (luminances != nullptr &&
+      (luminances->Width() != matrix.width() || luminances->Height() != matrix.height())) {
+    luminances = nullptr;
+  }
+  // The greyscale's start patterns are gathered from the same runs, used only if nothing reads.
+  const bool greyStarts = luminances != nullptr && request.greyStarts;
   FReads.clear();
+  FGreyStarts.clear();
   for (int y = 0; y < matrix.height(); ++y) {
     if (!wanted(request, y, matrix.height())) {
       continue;
@@ -158,19 +156,17 @@ std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
     for (const bool mirrored : {false, true}) {
       Internal::rowRuns(matrix, y, mirrored, FRuns);
       Internal::readRow(FRuns, y, mirrored, FReads);
+      if (greyStarts) {
+        Internal::findGreyStarts(*luminances, FRuns, y, mirrored, FGreyStarts, FGreyBuffers);
+      }
     }
-  }
-  const TLuminanceSource* luminances = request.luminances;
-  if (luminances != nullptr &&
-      (luminances->Width() != matrix.width() || luminances->Height() != matrix.height())) {
-    luminances = nullptr;
   }
   if (!FReads.empty() && readRows(matrix, request, luminances, found)) {
     return found;
   }
   // Start patterns the black matrix does not show, where nothing else was read: modules under
   // about two pixels.
-  if (found.empty() && luminances != nullptr && request.greyStarts) {
+  if (found.empty() && greyStarts) {
     readGreyStarts(matrix, request, *luminances, found);
   }
   return found;

@@ -73,6 +73,7 @@ class TPDF417Reader final : public IReader {
   std::vector<Internal::TRowRead> FSlanted;
   std::vector<std::vector<Internal::TRowRead>> FUndecoded;
   std::vector<Internal::TRowRead> FGreyReads;
+  std::vector<Internal::TRowRead> FGreyStarts;
   Internal::TGreyBuffers FGreyBuffers;
   // How many symbols the reads given to decodeSymbols last made up, decoded or not.
   std::size_t FGrids = 0;

@@ -316,20 +316,16 @@ void findGreyStarts(const TLuminanceSource& luminances, std::span<const int> run
       if (!looksLikeStart(row, mirrored, left, m)) {
         continue;
       }
-      const TLine where{y, 0, mirrored, left - 4.0F * m,
-                        left + 2.0F * static_cast<float>(kCodewordModules) * m};
-      const std::optional<TDarkLine> line = darkLine(luminances, where, buffers);
-      const std::optional<TStartFit> fit =
-          line ? fitStart(*line, left, m) : std::optional<TStartFit>{};
-      if (fit) {
-        TRowRead start;
-        start.y = y;
-        start.mirrored = mirrored;
-        start.startX = fit->x;
-        start.moduleWidth = fit->moduleWidth;
-        reads.push_back(std::move(start));
-        break;
-      }
+      // Fitting each candidate on the greyscale would cost more than every other reader's
+      // look at a picture without PDF417; rereadGrey fits the start of each line through a
+      // group of them that stands on one edge.
+      TRowRead start;
+      start.y = y;
+      start.mirrored = mirrored;
+      start.startX = left;
+      start.moduleWidth = m;
+      reads.push_back(std::move(start));
+      break;
     }
   }
 }

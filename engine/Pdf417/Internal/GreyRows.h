@@ -34,8 +34,9 @@ void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> re
 // Appends a read of pixel row `y` (as printed or mirrored) for every start pattern the
 // greyscale shows where the row's black runs `runs` (as rowRuns gives them) show a wide bar
 // with room before it: modules under about two pixels blur the start pattern's narrow
-// elements into one grey, which the black matrix breaks up at random. Each read holds only the
-// start and module width fitted on the greyscale, no codewords.
+// elements into one grey, which the black matrix breaks up at random. Each read holds only
+// where the wide bar begins and the module width the greys there fit best among a few, no
+// codewords.
 void findGreyStarts(const TLuminanceSource& luminances, std::span<const int> runs, int y,
                     bool mirrored, std::vector<TRowRead>& reads, TGreyBuffers& buffers);
 
