@@ -27,8 +27,8 @@ std::unique_ptr<TReadResult> TPDF417Reader::decode(TBinaryBitmap& image,
   if (matrix == nullptr) {
     return nullptr;
   }
-  std::vector<TLocatedSymbol> symbols = readSymbols(
-      *matrix, TReadRequest{&image.LuminanceSource(), hints, 1, nullptr, nullptr, true});
+  std::vector<TLocatedSymbol> symbols =
+      readSymbols(*matrix, TReadRequest{&image.LuminanceSource(), hints, 1, nullptr, nullptr});
   return symbols.empty() ? nullptr : makeResult(symbols.front());
 }
 

@@ -54,8 +54,9 @@ class TPDF417Reader final : public IReader {
     // again. May be nullptr.
     const Scan::TReadAreas* done = nullptr;
     // When nothing else reads, start patterns the black matrix does not show (modules under
-    // about two pixels) are looked for on the greyscale: worth its cost once on a whole
-    // picture, not in every bar patch's window.
+    // about two pixels) are looked for on the greyscale. Off in the scans for now: the edges of
+    // a matrix symbol's modules line up as such starts, and reading the lines through them
+    // costs a QR Code scene many times its own read.
     bool greyStarts = false;
   };
 

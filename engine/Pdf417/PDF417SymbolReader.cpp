@@ -52,8 +52,7 @@ std::vector<Scan::TFoundSymbol> TPDF417SymbolReader::readAll(TBinaryBitmap& imag
   }
   for (const TPDF417Reader::TLocatedSymbol& symbol : FReader.readSymbols(
            *matrix,
-           TPDF417Reader::TReadRequest{&image.LuminanceSource(), hints, limit, &FRows, &done,
-                                       FRows.size() == static_cast<std::size_t>(image.Height())})) {
+           TPDF417Reader::TReadRequest{&image.LuminanceSource(), hints, limit, &FRows, &done})) {
     // Symbols centred in the areas done were left out.
     Quadrilateral position{};
     for (std::size_t i = 0; i < 4; ++i) {

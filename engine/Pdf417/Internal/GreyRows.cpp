@@ -241,6 +241,7 @@ bool looksLikeStart(std::span<const std::uint8_t> row, bool mirrored, float x, f
 // The module widths a wide black run of `pixels` may stand for: the start pattern's bar of
 // eight modules, alone or run together with the blurred narrow elements after it.
 constexpr std::array<float, 5> kBarModules = {8.0F, 9.5F, 11.0F, 12.5F, 14.0F};
+constexpr int kWidestBar = 20;
 
 }  // namespace
 
@@ -308,7 +309,9 @@ void findGreyStarts(const TLuminanceSource& luminances, std::span<const int> run
     const int before = runs[i - 1];
     const float left = static_cast<float>(x);
     x += bar + runs[i + 1];
-    if (bar < 6 || bar > 48 || (i > 1 && 8 * before < bar)) {
+    // Only bars of modules under about two and a half pixels: larger ones the black matrix
+    // shows whole, and the edges of a matrix symbol's larger modules would line up as starts.
+    if (bar < 6 || bar > kWidestBar || (i > 1 && 8 * before < bar)) {
       continue;
     }
     for (const float modules : kBarModules) {
