@@ -6,6 +6,7 @@
 
 #include "engine/BinaryBitmap.h"
 #include "engine/Pdf417/Internal/Decoder.h"
+#include "engine/Pdf417/Internal/GreyRows.h"
 #include "engine/Pdf417/Internal/MacroData.h"
 #include "engine/Pdf417/Internal/RowRuns.h"
 #include "engine/Pdf417/Internal/SlantedRows.h"
@@ -52,8 +53,10 @@ bool inside(const TPDF417Reader::TLocatedSymbol& symbol, float x, float y) {
 
 bool TPDF417Reader::decodeSymbols(const std::vector<Internal::TRowRead>& reads, int width,
                                   const TReadRequest& request, std::vector<TLocatedSymbol>& found,
-                                  std::vector<std::vector<Internal::TRowRead>>* undecoded) const {
-  for (const Internal::TSymbolGrid& grid : Internal::assembleSymbols(reads, width)) {
+                                  std::vector<std::vector<Internal::TRowRead>>* undecoded) {
+  const std::vector<Internal::TSymbolGrid> grids = Internal::assembleSymbols(reads, width);
+  FGrids = grids.size();
+  for (const Internal::TSymbolGrid& grid : grids) {
     float cx = 0;
     float cy = 0;
     for (const auto& corner : grid.corners) {
@@ -83,38 +86,89 @@ bool TPDF417Reader::decodeSymbols(const std::vector<Internal::TRowRead>& reads, 
   return false;
 }
 
-std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
-    const Common::TBitMatrix& matrix, const TReadRequest& request) {
-  std::vector<TLocatedSymbol> found;
-  FReads.clear();
-  const bool focused =
-      request.rows != nullptr && request.rows->size() == static_cast<std::size_t>(matrix.height());
-  for (int y = 0; y < matrix.height(); ++y) {
-    if (focused && (*request.rows)[static_cast<std::size_t>(y)] == 0) {
-      continue;
-    }
-    for (const bool mirrored : {false, true}) {
-      Internal::rowRuns(matrix, y, mirrored, FRuns);
-      Internal::readRow(FRuns, y, mirrored, FReads);
-    }
-  }
-  if (FReads.empty()) {
-    return found;
-  }
-  Internal::rereadSlanted(matrix, FReads, FRuns);
+namespace {
+
+// Whether the row is one the request asks to read.
+bool wanted(const TPDF417Reader::TReadRequest& request, int y, int height) {
+  return request.rows == nullptr || request.rows->size() != static_cast<std::size_t>(height) ||
+         (*request.rows)[static_cast<std::size_t>(y)] != 0;
+}
+
+}  // namespace
+
+bool TPDF417Reader::readRows(const Common::TBitMatrix& matrix, const TReadRequest& request,
+                             const TLuminanceSource* luminances,
+                             std::vector<TLocatedSymbol>& found) {
   FUndecoded.clear();
-  const TLuminanceSource* luminances = request.luminances;
-  if (decodeSymbols(FReads, matrix.width(), request, found, &FUndecoded) || FUndecoded.empty() ||
-      luminances == nullptr || luminances->Width() != matrix.width() ||
-      luminances->Height() != matrix.height()) {
-    return found;
+  if (decodeSymbols(FReads, matrix.width(), request, found, &FUndecoded)) {
+    return true;
+  }
+  // What the pixel rows left unread, read again along the symbols' own rows; rows that made
+  // up no symbol at all may be a symbol's too, crossed at a slant.
+  if (!FUndecoded.empty() || FGrids == 0) {
+    FSlanted.clear();
+    Internal::rereadSlanted(matrix, FReads, FSlanted, FRuns);
+    if (decodeSymbols(FSlanted, matrix.width(), request, found, &FUndecoded)) {
+      return true;
+    }
+  }
+  if (FUndecoded.empty() || luminances == nullptr) {
+    return false;
   }
   // The symbols that did not decode, read again from the greyscale.
   FGreyReads.clear();
   for (const std::vector<Internal::TRowRead>& symbol : FUndecoded) {
     Internal::rereadGrey(*luminances, symbol, FGreyReads, FGreyBuffers);
   }
-  decodeSymbols(FGreyReads, matrix.width(), request, found, nullptr);
+  return decodeSymbols(FGreyReads, matrix.width(), request, found, nullptr);
+}
+
+void TPDF417Reader::readGreyStarts(const Common::TBitMatrix& matrix, const TReadRequest& request,
+                                   const TLuminanceSource& luminances,
+                                   std::vector<TLocatedSymbol>& found) {
+  FUndecoded.clear();
+  Internal::squareToEdge(FGreyStarts, FUndecoded);
+  for (const std::vector<Internal::TRowRead>& symbol : FUndecoded) {
+    FGreyReads.clear();
+    Internal::rereadGrey(luminances, symbol, FGreyReads, FGreyBuffers, 1);
+    if (decodeSymbols(FGreyReads, matrix.width(), request, found, nullptr)) {
+      return;
+    }
+  }
+}
+
+std::vector<TPDF417Reader::TLocatedSymbol> TPDF417Reader::readSymbols(
+    const Common::TBitMatrix& matrix, const TReadRequest& request) {
+  std::vector<TLocatedSymbol> found;
+  const TLuminanceSource* luminances = request.luminances;
+  if (luminances != nullptr &&
+      (luminances->Width() != matrix.width() || luminances->Height() != matrix.height())) {
+    luminances = nullptr;
+  }
+  // The greyscale's start patterns are gathered from the same runs, used only if nothing reads.
+  const bool greyStarts = luminances != nullptr && request.greyStarts;
+  FReads.clear();
+  FGreyStarts.clear();
+  for (int y = 0; y < matrix.height(); ++y) {
+    if (!wanted(request, y, matrix.height())) {
+      continue;
+    }
+    for (const bool mirrored : {false, true}) {
+      Internal::rowRuns(matrix, y, mirrored, FRuns);
+      Internal::readRow(FRuns, y, mirrored, FReads);
+      if (greyStarts) {
+        Internal::findGreyStarts(*luminances, FRuns, y, mirrored, FGreyStarts, FGreyBuffers);
+      }
+    }
+  }
+  if (!FReads.empty() && readRows(matrix, request, luminances, found)) {
+    return found;
+  }
+  // Start patterns the black matrix does not show, where nothing else was read: modules under
+  // about two pixels.
+  if (found.empty() && greyStarts) {
+    readGreyStarts(matrix, request, *luminances, found);
+  }
   return found;
 }
 

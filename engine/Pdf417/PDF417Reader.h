@@ -53,6 +53,11 @@ class TPDF417Reader final : public IReader {
     // Symbols centred in these areas were read before: they are neither decoded nor read
     // again. May be nullptr.
     const Scan::TReadAreas* done = nullptr;
+    // When nothing else reads, start patterns the black matrix does not show (modules under
+    // about two pixels) are looked for on the greyscale. Off in the scans for now: the edges of
+    // a matrix symbol's modules line up as such starts, and reading the lines through them
+    // costs a QR Code scene many times its own read.
+    bool greyStarts = false;
   };
 
   // Every symbol the rows of `matrix` show.
@@ -66,16 +71,29 @@ class TPDF417Reader final : public IReader {
  private:
   std::vector<int> FRuns;
   std::vector<Internal::TRowRead> FReads;
+  std::vector<Internal::TRowRead> FSlanted;
   std::vector<std::vector<Internal::TRowRead>> FUndecoded;
   std::vector<Internal::TRowRead> FGreyReads;
+  std::vector<Internal::TRowRead> FGreyStarts;
   Internal::TGreyBuffers FGreyBuffers;
+  // How many symbols the reads given to decodeSymbols last made up, decoded or not.
+  std::size_t FGrids = 0;
+
+  // The symbols the pixel rows' reads (FReads) make up, decoded into `found`; those that do
+  // not decode read again along their own rows and, with `luminances` (may be nullptr), from
+  // the greyscale. True when the request's limit is reached.
+  bool readRows(const Common::TBitMatrix& matrix, const TReadRequest& request,
+                const TLuminanceSource* luminances, std::vector<TLocatedSymbol>& found);
+  // The symbols whose start patterns only the greyscale shows, decoded into `found`.
+  void readGreyStarts(const Common::TBitMatrix& matrix, const TReadRequest& request,
+                      const TLuminanceSource& luminances, std::vector<TLocatedSymbol>& found);
 
   // Decodes the symbols `reads` make up into `found` (up to the limit), skipping those whose
   // centre lies in one found before or in the areas done; the reads of each symbol that did not
   // decode are appended to `undecoded`, a list a symbol. True when the limit is reached.
   bool decodeSymbols(const std::vector<Internal::TRowRead>& reads, int width,
                      const TReadRequest& request, std::vector<TLocatedSymbol>& found,
-                     std::vector<std::vector<Internal::TRowRead>>* undecoded) const;
+                     std::vector<std::vector<Internal::TRowRead>>* undecoded);
 };
 
 }  // namespace tavoli::Pdf417

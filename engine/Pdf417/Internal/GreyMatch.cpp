@@ -142,7 +142,7 @@ std::optional<TStartFit> fitStart(const TDarkLine& line, float startX, float mod
   }
   // The blur: the start pattern's five one-module elements tell it. A strong one pulls the
   // sharp model's fit aside, so the place and width are fitted again with it.
-  for (const float sigma : {0.3F, 0.5F, 0.7F, 0.9F}) {
+  for (const float sigma : {0.3F, 0.5F, 0.7F, 0.9F, 1.1F, 1.3F, 1.5F}) {
     const TPlacement p = place(line, best.x, best.moduleWidth, sigma);
     const float d = distance(p, kStartPattern);
     if (d < bestDistance) {

@@ -68,6 +68,9 @@ struct TLine {
   bool mirrored = false;
   float from = 0;
   float to = 0;
+  // Pixel rows either side averaged in: a row of modules under two pixels is five or six
+  // pixels high, and its codewords are only a few grey levels apart under JPEG noise.
+  int across = 0;
 };
 
 // The grey values along a line, in its reading frame from `first` (whole pixels).
@@ -76,7 +79,7 @@ void sampleLine(const TLuminanceSource& luminances, const TLine& line, int first
   const int width = luminances.Width();
   const int height = luminances.Height();
   buffers.line.resize(at(last - first));
-  if (line.slope == 0.0F) {
+  if (line.slope == 0.0F && line.across == 0) {
     const std::span<const std::uint8_t> row = luminances.getRow(line.y, buffers.row);
     for (int x = first; x < last; ++x) {
       buffers.line[at(x - first)] = row[at(line.mirrored ? width - 1 - x : x)];
@@ -90,11 +93,16 @@ void sampleLine(const TLuminanceSource& luminances, const TLine& line, int first
     const int px = line.mirrored ? width - 1 - x : x;
     const float below = std::floor(y);
     const float fraction = y - below;
-    const int y0 = std::clamp(static_cast<int>(below), 0, height - 1);
-    const int y1 = std::min(y0 + 1, height - 1);
-    const float v0 = matrix[at(y0) * at(width) + at(px)];
-    const float v1 = matrix[at(y1) * at(width) + at(px)];
-    buffers.line[at(x - first)] = static_cast<std::uint8_t>(std::lround(v0 + (v1 - v0) * fraction));
+    float sum = 0;
+    for (int d = -line.across; d <= line.across; ++d) {
+      const int y0 = std::clamp(static_cast<int>(below) + d, 0, height - 1);
+      const int y1 = std::clamp(static_cast<int>(below) + d + 1, 0, height - 1);
+      const float v0 = matrix[at(y0) * at(width) + at(px)];
+      const float v1 = matrix[at(y1) * at(width) + at(px)];
+      sum += v0 + (v1 - v0) * fraction;
+    }
+    buffers.line[at(x - first)] =
+        static_cast<std::uint8_t>(std::lround(sum / static_cast<float>(2 * line.across + 1)));
   }
 }
 
@@ -202,10 +210,43 @@ TRowRead readGreyRow(const TDarkLine& line, float startX, float moduleWidth, con
   }
   return read;
 }
+
+// Whether the grey row at a wide bar from `x` (in the reading frame) looks like a start pattern
+// at `m` pixels a module: light before, the bar dark, its six narrow elements one grey or
+// alternating, the three-module space after them light.
+bool looksLikeStart(std::span<const std::uint8_t> row, bool mirrored, float x, float m) {
+  const int width = static_cast<int>(row.size());
+  const auto mean = [&](float from, float to) {
+    const int a = static_cast<int>(std::lround(x + from * m));
+    const int b = std::max(a + 1, static_cast<int>(std::lround(x + to * m)));
+    if (a < 0 || b > width) {
+      return -1.0F;
+    }
+    int sum = 0;
+    for (int i = a; i < b; ++i) {
+      sum += row[at(mirrored ? width - 1 - i : i)];
+    }
+    return static_cast<float>(sum) / static_cast<float>(b - a);
+  };
+  const float light = mean(-1.5F, -0.25F);
+  const float dark = mean(1.0F, 7.0F);
+  if (light < 0 || dark < 0 || light - dark < 16) {
+    return false;
+  }
+  const float narrow = (mean(8.5F, 13.5F) - dark) / (light - dark);
+  const float space = (mean(14.25F, 16.75F) - dark) / (light - dark);
+  return narrow > 0.2F && narrow < 0.8F && space > 0.6F;
+}
+
+// The module widths a wide black run of `pixels` may stand for: the start pattern's bar of
+// eight modules, alone or run together with the blurred narrow elements after it.
+constexpr std::array<float, 5> kBarModules = {8.0F, 9.5F, 11.0F, 12.5F, 14.0F};
+constexpr int kWidestBar = 20;
+
 }  // namespace
 
 void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> reads,
-                std::vector<TRowRead>& greyReads, TGreyBuffers& buffers) {
+                std::vector<TRowRead>& greyReads, TGreyBuffers& buffers, int across) {
   if (reads.empty()) {
     return;
   }
@@ -244,8 +285,10 @@ void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> re
                                                     static_cast<float>(below.y - above.y);
     const float startX = above.startX + (below.startX - above.startX) * fraction;
     const float m = above.moduleWidth + (below.moduleWidth - above.moduleWidth) * fraction;
-    const TLine where{y, top.slope, top.mirrored, startX - 4.0F * m,
-                      startX + kLongestRowModules * m};
+    // Rows seen in perspective fan out: the slope too is the neighbours' blend.
+    const float slope = above.slope + (below.slope - above.slope) * fraction;
+    const TLine where{
+        y, slope, top.mirrored, startX - 4.0F * m, startX + kLongestRowModules * m, across};
     const std::optional<TDarkLine> line = darkLine(luminances, where, buffers);
     if (!line) {
       continue;
@@ -256,4 +299,38 @@ void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> re
     }
   }
 }
+
+void findGreyStarts(const TLuminanceSource& luminances, std::span<const int> runs, int y,
+                    bool mirrored, std::vector<TRowRead>& reads, TGreyBuffers& buffers) {
+  const std::span<const std::uint8_t> row = luminances.getRow(y, buffers.row);
+  int x = runs.empty() ? 0 : runs[0];
+  for (std::size_t i = 1; i + 1 < runs.size(); i += 2) {
+    const int bar = runs[i];
+    const int before = runs[i - 1];
+    const float left = static_cast<float>(x);
+    x += bar + runs[i + 1];
+    // Only bars of modules under about two and a half pixels: larger ones the black matrix
+    // shows whole, and the edges of a matrix symbol's larger modules would line up as starts.
+    if (bar < 6 || bar > kWidestBar || (i > 1 && 8 * before < bar)) {
+      continue;
+    }
+    for (const float modules : kBarModules) {
+      const float m = static_cast<float>(bar) / modules;
+      if (!looksLikeStart(row, mirrored, left, m)) {
+        continue;
+      }
+      // Fitting each candidate on the greyscale would cost more than every other reader's
+      // look at a picture without PDF417; rereadGrey fits the start of each line through a
+      // group of them that stands on one edge.
+      TRowRead start;
+      start.y = y;
+      start.mirrored = mirrored;
+      start.startX = left;
+      start.moduleWidth = m;
+      reads.push_back(std::move(start));
+      break;
+    }
+  }
+}
+
 }  // namespace tavoli::Pdf417::Internal

@@ -27,7 +27,17 @@ struct TGreyBuffers {
 // black matrix that make up the symbol (straight or slanted, as printed or mirrored): the
 // lines follow them, every pixel row from a row above the first to a row below the last, each
 // starting where the reads around it put the start pattern.
+// `across`: the pixel rows either side of each line averaged in.
 void rereadGrey(const TLuminanceSource& luminances, std::span<const TRowRead> reads,
-                std::vector<TRowRead>& greyReads, TGreyBuffers& buffers);
+                std::vector<TRowRead>& greyReads, TGreyBuffers& buffers, int across = 0);
+
+// Appends a read of pixel row `y` (as printed or mirrored) for every start pattern the
+// greyscale shows where the row's black runs `runs` (as rowRuns gives them) show a wide bar
+// with room before it: modules under about two pixels blur the start pattern's narrow
+// elements into one grey, which the black matrix breaks up at random. Each read holds only
+// where the wide bar begins and the module width the greys there fit best among a few, no
+// codewords.
+void findGreyStarts(const TLuminanceSource& luminances, std::span<const int> runs, int y,
+                    bool mirrored, std::vector<TRowRead>& reads, TGreyBuffers& buffers);
 
 }  // namespace tavoli::Pdf417::Internal

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,53 @@ TEST(TPDF417Reader, ReadsASymbolTiltedByAFewDegrees) {
   }
 }
 
+// The picture with each output pixel taken from where `source` says (nearest pixel, white
+// outside).
+template <typename TSource>
+Platform::TBitmap warped(const Platform::TBitmap& picture, TSource source) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  Platform::TBitmap out(w, h);
+  for (int y = 0; y < h; ++y) {
+    auto row = out.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const auto [fx, fy] = source(static_cast<double>(x), static_cast<double>(y), w, h);
+      const int sx = static_cast<int>(std::lround(fx));
+      const int sy = static_cast<int>(std::lround(fy));
+      std::uint8_t value = 255;
+      if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
+        value = picture.ScanLine(sy)[static_cast<std::size_t>(3 * sx)];
+      }
+      for (std::size_t k = 0; k < 3; ++k) {
+        row[static_cast<std::size_t>(3 * x) + k] = value;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(TPDF417Reader, ReadsRowsThatDoNotStandSquareToTheStartEdge) {
+  // A label seen at a slant: the start pattern's edge stays upright while the rows fall or rise
+  // across it, by 5 to 7 degrees, or fan out as in perspective (top rows level, bottom rows
+  // falling). A pixel row leaves its symbol row within a codeword or two.
+  const std::vector<int> codewords = test::pdf417Codewords(kData, 6, 2);
+  const Platform::TBitmap upright = test::renderPdf417(test::pdf417Rows(codewords, 6, 2), 2, 8, 60);
+
+  const struct {
+    const char* name;
+    double top;
+    double bottom;
+  } cases[] = {{"falling", 0.09, 0.09}, {"rising", -0.12, -0.12}, {"fanned", 0.0, 0.14}};
+
+  for (const auto& c : cases) {
+    const Platform::TBitmap picture = warped(upright, [&c](double x, double y, int w, int h) {
+      const double slope = c.top + (c.bottom - c.top) * y / h;
+      return std::pair<double, double>{x, y - slope * (x - w / 2.0)};
+    });
+    EXPECT_EQ(read(picture), kText) << c.name;
+  }
+}
+
 // The rows drawn `moduleWidth` pixels a module (a fraction allowed: each pixel as dark as the
 // share of it the bars cover), blurred along the rows by a Gaussian of `sigma` pixels, grey
 // on grey; 20 pixels of margin.
@@ -226,6 +274,25 @@ TEST(TPDF417Reader, ReadsModulesUnderTwoPixelsFromTheGreyscale) {
         reader.readSymbols(*image->BlackMatrix(), {.luminances = &image->LuminanceSource()});
     ASSERT_EQ(symbols.size(), 1U) << c.moduleWidth;
     EXPECT_EQ(symbols[0].decoded->Text(), kText) << c.moduleWidth;
+  }
+}
+
+TEST(TPDF417Reader, FindsOnTheGreyscaleStartPatternsTheBlackMatrixBreaksUp) {
+  // At 1.7 pixels a module and this blur the start pattern's narrow elements are one grey, and
+  // the symbol is turned by a few degrees: only start patterns fitted on the greyscale, and
+  // lines square to their edge, read it. Bar patch windows do not look for them.
+  const std::vector<int> codewords = test::pdf417Codewords(kData, 3, 2);
+  const auto rows = test::pdf417Rows(codewords, 3, 2);
+  for (const double degrees : {0.0, 3.0}) {
+    const auto image = test::binaryBitmapOf(turned(blurredRows(rows, 1.6, 5, 1.3), degrees));
+    TPDF417Reader reader;
+    EXPECT_TRUE(reader.readSymbols(*image->BlackMatrix(), {.luminances = &image->LuminanceSource()})
+                    .empty())
+        << degrees;
+    const auto symbols = reader.readSymbols(
+        *image->BlackMatrix(), {.luminances = &image->LuminanceSource(), .greyStarts = true});
+    ASSERT_EQ(symbols.size(), 1U) << degrees;
+    EXPECT_EQ(symbols[0].decoded->Text(), kText) << degrees;
   }
 }
 
