@@ -125,41 +125,6 @@ TEST(TPDF417Reader, MacroFieldsAndLevelInTheMetadata) {
             "rows=8;columns=3;segmentIndex=1;fileId=123456;lastSegment=0;segmentCount=5");
 }
 
-// The picture turned by `degrees` about its centre (nearest pixel, white outside).
-Platform::TBitmap turned(const Platform::TBitmap& picture, double degrees) {
-  const int w = picture.Width();
-  const int h = picture.Height();
-  Platform::TBitmap out(w, h);
-  const double c = std::cos(degrees * 3.14159265358979 / 180);
-  const double s = std::sin(degrees * 3.14159265358979 / 180);
-  for (int y = 0; y < h; ++y) {
-    auto row = out.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const double dx = x - w / 2.0;
-      const double dy = y - h / 2.0;
-      const int sx = static_cast<int>(std::lround(c * dx + s * dy + w / 2.0));
-      const int sy = static_cast<int>(std::lround(-s * dx + c * dy + h / 2.0));
-      std::uint8_t value = 255;
-      if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
-        value = picture.ScanLine(sy)[static_cast<std::size_t>(3 * sx)];
-      }
-      for (std::size_t k = 0; k < 3; ++k) {
-        row[static_cast<std::size_t>(3 * x) + k] = value;
-      }
-    }
-  }
-  return out;
-}
-
-TEST(TPDF417Reader, ReadsASymbolTiltedByAFewDegrees) {
-  // Rows of 4 modules at 2 px: a pixel row leaves a symbol row within two codewords at 4°.
-  const std::vector<int> codewords = test::pdf417Codewords(kData, 6, 2);
-  const auto rows = test::pdf417Rows(codewords, 6, 2);
-  for (const double degrees : {-4.0, 3.0, 6.0}) {
-    EXPECT_EQ(read(turned(test::renderPdf417(rows, 2, 8, 60), degrees)), kText) << degrees;
-  }
-}
-
 // The picture with each output pixel taken from where `source` says (nearest pixel, white
 // outside).
 template <typename TSource>
@@ -183,6 +148,26 @@ Platform::TBitmap warped(const Platform::TBitmap& picture, TSource source) {
     }
   }
   return out;
+}
+
+// The picture turned by `degrees` about its centre (nearest pixel, white outside).
+Platform::TBitmap turned(const Platform::TBitmap& picture, double degrees) {
+  const double c = std::cos(degrees * 3.14159265358979 / 180);
+  const double s = std::sin(degrees * 3.14159265358979 / 180);
+  return warped(picture, [c, s](double x, double y, int w, int h) {
+    const double dx = x - w / 2.0;
+    const double dy = y - h / 2.0;
+    return std::pair{c * dx + s * dy + w / 2.0, -s * dx + c * dy + h / 2.0};
+  });
+}
+
+TEST(TPDF417Reader, ReadsASymbolTiltedByAFewDegrees) {
+  // Rows of 4 modules at 2 px: a pixel row leaves a symbol row within two codewords at 4°.
+  const std::vector<int> codewords = test::pdf417Codewords(kData, 6, 2);
+  const auto rows = test::pdf417Rows(codewords, 6, 2);
+  for (const double degrees : {-4.0, 3.0, 6.0}) {
+    EXPECT_EQ(read(turned(test::renderPdf417(rows, 2, 8, 60), degrees)), kText) << degrees;
+  }
 }
 
 TEST(TPDF417Reader, ReadsRowsThatDoNotStandSquareToTheStartEdge) {
