@@ -1,5 +1,6 @@
 #include "engine/TurnedWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -59,6 +60,16 @@ std::span<const std::uint8_t> TTurnedWindowSource::getRow(int y,
   }
   turnRow(y, row.data());
   return {row.data(), width};
+}
+
+void TTurnedWindowSource::getRowPart(int y, int left, int count, std::uint8_t* out) const {
+  if (FMatrixTurned.load(std::memory_order_acquire)) {
+    const auto start = static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
+                       static_cast<std::size_t>(left);
+    std::copy_n(FMatrix.begin() + static_cast<std::ptrdiff_t>(start), count, out);
+    return;
+  }
+  FWindow.turn().turnRow(FPixels.data(), y + FWindow.top(), FWindow.left() + left, count, out, 255);
 }
 
 void mapWindowResult(const TTurnedWindow& window, double degrees, TReadResult& result) {

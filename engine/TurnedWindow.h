@@ -56,6 +56,9 @@ class TTurnedWindowSource final : public TLuminanceSource {
 
   [[nodiscard]] std::span<const std::uint8_t> Matrix() const override;
   std::span<const std::uint8_t> getRow(int y, std::vector<std::uint8_t>& row) const override;
+  // `count` greys of row y from x = `left` on, into `out`: only those are turned.
+  // REQUIRES: 0 <= y < Height(), 0 <= left, left + count <= Width().
+  void getRowPart(int y, int left, int count, std::uint8_t* out) const;
 
  private:
   void turnRow(int y, std::uint8_t* out) const;

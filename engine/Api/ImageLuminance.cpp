@@ -110,23 +110,29 @@ TAVOLI_PIXEL_LOOP void toGreyRow(PixelFormat format, const std::uint8_t* pixel, 
   greyRow<4, 2, 1, 0>(pixel, out, width);
 }
 
+// The greys of `image`, row after row. Built row by row at the end of an array only reserved:
+// filling a picture's worth of bytes with zeros first costs about as much again.
+std::vector<std::uint8_t> greyOf(const ImageView& image) {
+  const auto rowWidth = static_cast<std::size_t>(image.width());
+  std::vector<std::uint8_t> grey;
+  grey.reserve(rowWidth * static_cast<std::size_t>(image.height()));
+  std::vector<std::uint8_t> row(image.format() == PixelFormat::Gray8 ? 0 : rowWidth);
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint8_t* pixels = image.row(y);
+    if (image.format() != PixelFormat::Gray8) {
+      toGreyRow(image.format(), pixels, row.data(), rowWidth);
+      pixels = row.data();
+    }
+    grey.insert(grey.end(), pixels, pixels + rowWidth);
+  }
+  return grey;
+}
+
 // The grey of any other layout, converted once into the source's own array.
 class TConvertedLuminanceSource final : public TBaseLuminanceSource {
  public:
   explicit TConvertedLuminanceSource(const ImageView& image)
-      : TBaseLuminanceSource(image.width(), image.height()) {
-    const auto rowWidth = static_cast<std::size_t>(image.width());
-    std::uint8_t* out = luminances.data();
-    if (image.format() == PixelFormat::Gray8) {
-      for (int y = 0; y < image.height(); ++y, out += rowWidth) {
-        std::copy(image.row(y), image.row(y) + rowWidth, out);
-      }
-      return;
-    }
-    for (int y = 0; y < image.height(); ++y, out += rowWidth) {
-      toGreyRow(image.format(), image.row(y), out, rowWidth);
-    }
-  }
+      : TBaseLuminanceSource(TAdoptLuminances{}, greyOf(image), image.width(), image.height()) {}
 
   // Takes over a finished array (a crop or a turn of this source).
   TConvertedLuminanceSource(TAdoptLuminances adopt, std::vector<std::uint8_t> luminanceArray,

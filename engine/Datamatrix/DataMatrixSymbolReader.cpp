@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/BinaryBitmap.h"
+#include "engine/Datamatrix/Internal/PatchContrast.h"
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Photo/FinderL.h"
 #include "engine/Datamatrix/Photo/StrictDark.h"
@@ -186,7 +187,8 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
   for (std::size_t i = 0; i < session.starts.size() && !session.full(); ++i) {
     const Internal::TSymbolCandidate start = session.starts[i];
     if (!session.alreadyRead(static_cast<float>(start.x) + 0.5f,
-                             static_cast<float>(start.y) + 0.5f)) {
+                             static_cast<float>(start.y) + 0.5f) &&
+        Internal::showsPrint(luminances.Matrix(), width, height, start)) {
       session.keep(FReader.readAt(start, *blackMatrix, luminances, true));
     }
   }

@@ -1,7 +1,10 @@
 #include "engine/OneD/BarContrast.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace tavoli::OneD {
@@ -27,7 +30,7 @@ int percentile(const std::array<int, kSumLevels>& histogram, int count, int shar
 }
 
 // Crossings of the middle level with the hysteresis of a quarter of the swing.
-int crossings(const std::vector<int>& sums, int low, int high) {
+int crossings(std::span<const int> sums, int low, int high) {
   const int middle = (low + high) / 2;
   const int hysteresis = (high - low) / 4;
   int side = 0;
@@ -45,30 +48,58 @@ int crossings(const std::vector<int>& sums, int low, int high) {
 }  // namespace
 
 bool showsPrintedBars(const TLuminanceSource& grey) {
-  const int width = grey.Width();
-  const int height = grey.Height();
-  const auto from = static_cast<std::size_t>(width / 5);
-  const auto to = static_cast<std::size_t>(width - width / 5);
-  if (height < 3 || to < from + static_cast<std::size_t>(2 * kMinBarCrossings)) {
+  std::vector<std::uint8_t> buffer;
+  return showsPrintedBars(
+      grey.Width(), grey.Height(),
+      [&grey, &buffer](int y, int from, int count, std::uint8_t* out) {
+        const std::span<const std::uint8_t> row = grey.getRow(y, buffer);
+        std::copy_n(row.begin() + from, count, out);
+      },
+      Scan::TReadAreas());
+}
+
+bool showsPrintedBars(int width, int height, const TRowPartReader& rowPart,
+                      const Scan::TReadAreas& read) {
+  const int from = width / 5;
+  const int count = width - 2 * from;
+  if (height < 3 || count < 2 * kMinBarCrossings) {
     return false;
   }
-  std::vector<int> sums(to - from);
-  std::array<std::vector<std::uint8_t>, 3> buffers;
+  const auto length = static_cast<std::size_t>(count);
+  std::vector<int> sums(length);
+  std::vector<std::uint8_t> rows(3 * length);
+  // Whether each pixel of the band is looked at.
+  std::vector<std::uint8_t> shown(length);
+  std::vector<std::pair<int, int>> hidden;
   std::array<int, kSumLevels> histogram{};
   for (int y = 1; y + 1 < height; y += kBandStep) {
-    const std::span<const std::uint8_t> above = grey.getRow(y - 1, buffers[0]);
-    const std::span<const std::uint8_t> row = grey.getRow(y, buffers[1]);
-    const std::span<const std::uint8_t> below = grey.getRow(y + 1, buffers[2]);
-    histogram.fill(0);
-    for (std::size_t x = from; x < to; ++x) {
-      const int sum = above[x] + row[x] + below[x];
-      sums[x - from] = sum;
-      ++histogram[static_cast<std::size_t>(sum)];
+    std::fill(shown.begin(), shown.end(), 1);
+    read.rowSpans(y, width, hidden);
+    for (const auto& [first, last] : hidden) {
+      const int a = std::max(first - from, 0);
+      const int b = std::min(last - from + 1, count);
+      if (a < b) {
+        std::fill(shown.begin() + a, shown.begin() + b, 0);
+      }
     }
-    const int count = static_cast<int>(sums.size());
-    const int low = percentile(histogram, count, 1);
-    const int high = percentile(histogram, count, 9);
-    if (high - low >= 3 * kMinBarContrast && crossings(sums, low, high) >= kMinBarCrossings) {
+    for (int k = 0; k < 3; ++k) {
+      rowPart(y - 1 + k, from, count, rows.data() + static_cast<std::size_t>(k) * length);
+    }
+    histogram.fill(0);
+    std::size_t kept = 0;
+    for (std::size_t x = 0; x < length; ++x) {
+      const int sum = rows[x] + rows[length + x] + rows[2 * length + x];
+      sums[kept] = sum;
+      kept += shown[x];
+      histogram[static_cast<std::size_t>(sum)] += shown[x];
+    }
+    if (kept < static_cast<std::size_t>(2 * kMinBarCrossings)) {
+      continue;
+    }
+    const std::span<const int> band(sums.data(), kept);
+    const int low = percentile(histogram, static_cast<int>(kept), 1);
+    const int high = percentile(histogram, static_cast<int>(kept), 9);
+    if (high - low >= 3 * kMinBarContrast && crossings(band, low, high) >= kMinBarCrossings) {
       return true;
     }
   }

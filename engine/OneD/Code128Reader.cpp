@@ -1,7 +1,10 @@
 #include "engine/OneD/Code128Reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,45 @@ constexpr int kCodeStop = 106;
 std::span<const int> patternOf(int code) {
   return std::span<const int>(TCode128Reader::kCodePatterns[static_cast<std::size_t>(code)])
       .first(6);
+}
+
+// Runs of a character in modules of 1 to 4, two bits each (width - 1): the key of the pattern
+// they spell.
+constexpr std::size_t kWidthKeys = std::size_t{1} << 12;
+
+// The first character each key spells, or -1.
+constexpr std::array<std::int8_t, kWidthKeys> kCodeByWidths = [] {
+  std::array<std::int8_t, kWidthKeys> table{};
+  table.fill(-1);
+  for (std::size_t code = TCode128Reader::kCodePatterns.size(); code-- > 0;) {
+    std::size_t key = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+      key |= static_cast<std::size_t>(TCode128Reader::kCodePatterns[code][i] - 1) << (2 * i);
+    }
+    table[key] = static_cast<std::int8_t>(code);
+  }
+  return table;
+}();
+
+// The character whose pattern the runs spell once each is rounded to whole modules (11 in all),
+// or -1.
+int codeByWidths(std::span<const int> counters) {
+  std::int64_t total = 0;
+  for (const int c : counters) {
+    total += c;
+  }
+  if (total <= 0) {
+    return -1;
+  }
+  std::size_t key = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::int64_t modules = (std::int64_t{counters[i]} * 22 + total) / (2 * total);
+    if (modules < 1 || modules > 4) {
+      return -1;
+    }
+    key |= static_cast<std::size_t>(modules - 1) << (2 * i);
+  }
+  return kCodeByWidths[key];
 }
 
 // Code 128 characters run up to 255 (the upper half via FNC4): kept as code points so dropping
@@ -245,9 +287,26 @@ int TCode128Reader::readCodeValue(const Common::TBitArray& row, std::span<int> c
   int bestVariance = kMaxAvgVariance;
   int bestMatch = -1;
   TRunsMatch match(counters, kMaxIndividualVariance);
+  // The character the rounded widths spell is nearly always the best match: measured first, it
+  // lets every other pattern stop at its first runs. The best is the same as in plain order,
+  // ties going to the first: an earlier pattern as good as the best so far replaces it.
+  const int guess = codeByWidths(counters);
+  if (guess >= 0) {
+    bestVariance = std::min(bestVariance, match.variance(patternOf(guess), bestVariance));
+    bestMatch = bestVariance < kMaxAvgVariance ? guess : -1;
+    // No other pattern matches exactly: its widths would be the same, and the guess is the
+    // first character with those.
+    if (bestVariance == 0) {
+      return guess;
+    }
+  }
   for (int d = 0; d < static_cast<int>(TCode128Reader::kCodePatterns.size()); ++d) {
-    const int variance = match.variance(patternOf(d), bestVariance);
-    if (variance < bestVariance) {
+    if (d == guess) {
+      continue;
+    }
+    const bool earlier = d < bestMatch;
+    const int variance = match.variance(patternOf(d), earlier ? bestVariance + 1 : bestVariance);
+    if (variance < bestVariance || (earlier && variance == bestVariance)) {
       bestVariance = variance;
       bestMatch = d;
     }

@@ -159,10 +159,16 @@ void TOneDSymbolReader::scanPicture(TBinaryBitmap& image, const TDecodeHints* hi
   // The rows TOneDReader::scanRows reads, from the top.
   const bool focused = focus.size() == static_cast<std::size_t>(height);
   for (int y = (height >> 1) % kRowStep; y < height && !enough(); y += kRowStep) {
-    if ((focused && focus[static_cast<std::size_t>(y)] == 0) || !image.getBlackRow(y, FRawRow)) {
-      // A row too even to binarize (the plain gap between two stacked labels), or one far from
-      // any bars, crosses no symbol.
+    // A row far from every patch of bars is not read, but a symbol read above may run on
+    // across it (glare or a smudge broke its patch in two): its bars decide whether it does.
+    const bool unfocused = focused && focus[static_cast<std::size_t>(y)] == 0;
+    if ((unfocused && !FGroups.anyOpen()) || !image.getBlackRow(y, FRawRow)) {
+      // A row too even to binarize (the plain gap between two stacked labels) crosses no symbol.
       FRawRow.clear();
+      FGroups.endRow(y, FRawRow);
+      continue;
+    }
+    if (unfocused) {
       FGroups.endRow(y, FRawRow);
       continue;
     }

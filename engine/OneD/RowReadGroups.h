@@ -56,6 +56,9 @@ class TRowReadGroups final {
   // bars it does not cross, and makes symbols of the closed groups too far above it to open again.
   void endRow(int row, const Common::TBitArray& rawRow);
 
+  // Whether a group is open: a row without reads still tells whether it goes on.
+  [[nodiscard]] bool anyOpen() const noexcept { return !FOpen.empty(); }
+
   // Closes every open group (the end of the scan).
   void closeAll();
 

@@ -81,7 +81,7 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
       continue;
     }
     const TBox box = outlineBox(region.outline);
-    const float reach = kRowsReach + 0.5f * (box.bottom - box.top);
+    const float reach = kRowsReach;
     const auto row = [height](float y) {
       return static_cast<std::ptrdiff_t>(std::clamp(y, 0.0f, static_cast<float>(height)));
     };
@@ -112,10 +112,33 @@ bool mostlyCovered(const Quadrilateral& outline, Covered covered) {
   return inside >= kEnough;
 }
 
-// Whether the areas read so far cover nearly all of `outline` (a patch may hold several
+// How far a patch's cells reach past its bars along them, at most: its cells lie on a grid, and
+// blocks of cells that find wider bars reach further.
+constexpr float kPatchOverhang = 2.0f * OneD::kBarCell;
+
+// `region`'s outline less its overhang at both ends of its bars, keeping at least half of it.
+Quadrilateral barsOf(const OneD::TBarRegion& region) {
+  Quadrilateral bars = region.outline;
+  // Sides 0-1 and 3-2 run across the bars, at their two ends.
+  const float length = std::hypot(bars[3].x - bars[0].x, bars[3].y - bars[0].y);
+  if (!(length > 0.0f)) {
+    return bars;
+  }
+  const float share = std::min(kPatchOverhang, 0.25f * length) / length;
+  for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
+    const Point a = region.outline[static_cast<std::size_t>(from)];
+    const Point b = region.outline[static_cast<std::size_t>(to)];
+    const Point step{share * (b.x - a.x), share * (b.y - a.y)};
+    bars[static_cast<std::size_t>(from)] = {a.x + step.x, a.y + step.y};
+    bars[static_cast<std::size_t>(to)] = {b.x - step.x, b.y - step.y};
+  }
+  return bars;
+}
+
+// Whether the areas read so far cover nearly all of `region`'s bars (a patch may hold several
 // symbols, some read and some not).
-bool mostlyRead(const Quadrilateral& outline, const TReadAreas& areas) {
-  return mostlyCovered(outline, [&](float x, float y) { return areas.contains(x, y); });
+bool mostlyRead(const OneD::TBarRegion& region, const TReadAreas& areas) {
+  return mostlyCovered(barsOf(region), [&](float x, float y) { return areas.contains(x, y); });
 }
 
 // How near a side where a window cuts through the picture a read may end: a row reader takes the
@@ -128,6 +151,19 @@ bool endsAtCut(const TTurnedWindow& window, const Quadrilateral& outline) {
   const bool cutRight = window.left() + window.width() < window.turn().width();
   return (cutLeft && box.left < kCutMargin) ||
          (cutRight && box.right > static_cast<float>(window.width() - 1) - kCutMargin);
+}
+
+// `areas` where they lie on `window`.
+TReadAreas areasOn(const TTurnedWindow& window, const TReadAreas& areas) {
+  TReadAreas onWindow;
+  for (Quadrilateral outline : areas.areas()) {
+    for (Point& p : outline) {
+      const TPictureTurn::TPoint turned = window.toWindow(p.x, p.y);
+      p = {turned.x, turned.y};
+    }
+    onWindow.add(outline);
+  }
+  return onWindow;
 }
 
 // The window of the picture turned by `turn` that holds `region` with its reach, clipped to the
@@ -288,7 +324,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (full(symbols)) {
       return;
     }
-    if (mostlyRead(region.outline, areas)) {
+    if (mostlyRead(region, areas)) {
       continue;
     }
     const bool readBefore = std::any_of(tried.begin(), tried.end(), [&](const TTriedPatch& patch) {
@@ -303,6 +339,8 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     const std::size_t before = symbols.size();
     // Whether a window of the patch showed printed bars that nothing read.
     bool barsShown = false;
+    // Whether a window of the patch was looked at for printed bars.
+    bool looked = false;
     // Reads the patch in a window of the picture turned by `degrees`; true once it read.
     const auto readAlong = [&](double degrees) {
       const double way = std::fmod(degrees + 180.0, 180.0);
@@ -311,12 +349,17 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       if (window.width() < 2 * OneD::kBarCell || window.height() < 1) {
         return false;
       }
+      looked = true;
       // Rows thresholded each from its own histogram read sharp bars best; where they read
       // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
       const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
       // Most patches in a photo are texture or noise; a look at a few rows spares every
       // reader's two reads of them.
-      if (!OneD::showsPrintedBars(*source)) {
+      const auto rowPart = [&source](int y, int from, int count, std::uint8_t* out) {
+        source->getRowPart(y, from, count, out);
+      };
+      if (!OneD::showsPrintedBars(source->Width(), source->Height(), rowPart,
+                                  areasOn(window, areas))) {
         return false;
       }
       barsShown = true;
@@ -337,6 +380,13 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     if (readAlong(region.degrees)) {
       continue;
     }
+    // The bars test averages three rows and counts crossings along them, which bars 20 degrees
+    // off the window's way pass as well: a window that showed none has none to read at any
+    // nearby way. Trying harder looks anyway.
+    const bool tryHarder = FHints->contains(TDecodeHintType::TRY_HARDER);
+    if (looked && !barsShown && !tryHarder) {
+      continue;
+    }
     const double measured =
         OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
     if (OneD::wayDifference(region.degrees, measured) >= kSameWayDegrees && readAlong(measured)) {
@@ -354,8 +404,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     }
     // Trying harder, a few degrees either side of the gradient's way: a long, flat symbol reads
     // only within a few degrees of its own.
-    if (FHints->contains(TDecodeHintType::TRY_HARDER) && !readAlong(2.0 * measured - towardPatch) &&
-        !patchApart) {
+    if (tryHarder && !readAlong(2.0 * measured - towardPatch) && !patchApart) {
       readAlong(towardPatch);
     }
   }
@@ -383,16 +432,7 @@ void TSymbolScan::readTurned(const TLuminanceSourcePtr& luminances, double degre
 void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
                            double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
   // The readers of a turned picture see the areas read so far where they lie on it.
-  TReadAreas turnedAreas;
-  if (window != nullptr) {
-    for (Quadrilateral outline : areas.areas()) {
-      for (Point& p : outline) {
-        const TPictureTurn::TPoint onCanvas = window->toWindow(p.x, p.y);
-        p = {onCanvas.x, onCanvas.y};
-      }
-      turnedAreas.add(outline);
-    }
-  }
+  TReadAreas turnedAreas = window != nullptr ? areasOn(*window, areas) : TReadAreas();
   for (Entry& entry : FReaders) {
     if (full(symbols)) {
       return;

@@ -33,8 +33,22 @@ TEST(TTurnedWindow, ReadsTheTurnedPictureWhereTheWindowLies) {
     const auto source = std::make_shared<TTurnedWindowSource>(original, window);
     ASSERT_EQ(source->Width(), window.width());
     ASSERT_EQ(source->Height(), window.height());
+    // Parts of rows turned on their own, and copied once the whole window is turned.
+    const auto partSource = std::make_shared<TTurnedWindowSource>(original, window);
+    const int partWidth = window.width() - 5;
+    std::vector<std::uint8_t> part(static_cast<std::size_t>(partWidth));
     std::vector<std::uint8_t> row;
     for (int y = 0; y < window.height(); ++y) {
+      if (y == window.height() / 2) {
+        static_cast<void>(partSource->Matrix());
+      }
+      partSource->getRowPart(y, 2, partWidth, part.data());
+      for (int x = 0; x < partWidth; ++x) {
+        ASSERT_EQ(part[static_cast<std::size_t>(x)],
+                  whole[static_cast<std::size_t>(y + 5) * static_cast<std::size_t>(turn.width()) +
+                        static_cast<std::size_t>(x + 5)])
+            << "part " << x << "," << y;
+      }
       const auto pixels = source->getRow(y, row);
       const auto matrixRow = source->Matrix().subspan(
           static_cast<std::size_t>(y) * static_cast<std::size_t>(window.width()),

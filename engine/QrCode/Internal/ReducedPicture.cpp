@@ -18,8 +18,8 @@ constexpr int kMinSide = 40;
 // One output row from the column sums of its source rows: each output pixel is the rounded mean
 // of `factor` neighbouring column sums. With the factor known when compiled, the division becomes
 // a multiplication and the sum an unrolled add.
-template <std::size_t Factor>
-void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t width,
+template <std::size_t Factor, typename Sum>
+void averageColumns(const Sum* block, std::uint8_t* out, std::size_t width,
                     std::size_t factor) noexcept {
   const std::size_t f = Factor != 0 ? Factor : factor;
   const auto area = static_cast<std::uint32_t>(f * f);
@@ -32,7 +32,8 @@ void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t w
   }
 }
 
-void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t width,
+template <typename Sum>
+void averageColumns(const Sum* block, std::uint8_t* out, std::size_t width,
                     std::size_t factor) noexcept {
   // The factors of pictures from 1 to 27 megapixels.
   switch (factor) {
@@ -48,6 +49,29 @@ void averageColumns(const std::uint32_t* block, std::uint8_t* out, std::size_t w
       return averageColumns<0>(block, out, width, factor);
   }
 }
+
+// Sums `factor` rows of `pixels` (`sourceWidth` bytes apart) down each of the first
+// `reduced` × `factor` columns, `height` times, averaging each into a row of `reduced` pixels.
+template <typename Sum>
+void reduceRows(const std::uint8_t* pixels, std::size_t sourceWidth, std::size_t reduced,
+                std::size_t height, std::size_t factor, std::uint8_t* out) {
+  const std::size_t used = reduced * factor;
+  std::vector<Sum> columnSums(used);
+  for (std::size_t y = 0; y < height; ++y, out += reduced) {
+    const std::uint8_t* first = pixels + y * factor * sourceWidth;
+    std::copy(first, first + used, columnSums.begin());
+    for (std::size_t dy = 1; dy < factor; ++dy) {
+      const std::uint8_t* row = first + dy * sourceWidth;
+      for (std::size_t x = 0; x < used; ++x) {
+        columnSums[x] = static_cast<Sum>(columnSums[x] + row[x]);
+      }
+    }
+    averageColumns(columnSums.data(), out, reduced, factor);
+  }
+}
+
+// Column sums of up to this many rows fit 16 bits, which twice as many to a vector add.
+constexpr std::size_t kMaxNarrowFactor = 65535 / 255;
 
 }  // namespace
 
@@ -71,18 +95,11 @@ TLuminanceSourcePtr reducedLuminances(const TLuminanceSource& source, int factor
   std::vector<std::uint8_t> reduced(w * static_cast<std::size_t>(height));
   // The f source rows of an output row are first summed down each column (a plain loop over
   // whole rows, which the compiler vectorizes), then across f columns.
-  const std::size_t used = w * f;
-  std::vector<std::uint32_t> columnSums(used);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    const std::uint8_t* first = pixels.data() + y * f * sourceWidth;
-    std::copy(first, first + used, columnSums.begin());
-    for (std::size_t dy = 1; dy < f; ++dy) {
-      const std::uint8_t* row = first + dy * sourceWidth;
-      for (std::size_t x = 0; x < used; ++x) {
-        columnSums[x] += row[x];
-      }
-    }
-    averageColumns(columnSums.data(), reduced.data() + y * w, w, f);
+  const auto rows = static_cast<std::size_t>(height);
+  if (f <= kMaxNarrowFactor) {
+    reduceRows<std::uint16_t>(pixels.data(), sourceWidth, w, rows, f, reduced.data());
+  } else {
+    reduceRows<std::uint32_t>(pixels.data(), sourceWidth, w, rows, f, reduced.data());
   }
   // Copied once more into the source: a small picture, and no private constructor reached.
   return std::make_shared<TRGBLuminanceSource>(reduced, width, height, TBitmapFormat::Gray8);

@@ -72,6 +72,25 @@ TEST(BarContrastTest, TellsBarsFromNoiseAndEdges) {
   }
 }
 
+TEST(BarContrastTest, BarsOfSymbolsReadAlreadyAreLeftOut) {
+  const TRGBLuminanceSource grey = window(bars(3, 30, 220), 3);
+  const TRowPartReader rowPart = [&grey](int y, int from, int count, std::uint8_t* out) {
+    std::vector<std::uint8_t> row;
+    const auto pixels = grey.getRow(y, row);
+    std::copy_n(pixels.begin() + from, count, out);
+  };
+  // The bars lie from a third of the way along to two thirds.
+  const auto area = [](float left, float right) {
+    Scan::TReadAreas read;
+    read.add({Point{left, 0.0f}, Point{right, 0.0f}, Point{right, float(kHeight)},
+              Point{left, float(kHeight)}});
+    return read;
+  };
+  EXPECT_TRUE(showsPrintedBars(kWidth, kHeight, rowPart, Scan::TReadAreas()));
+  EXPECT_FALSE(showsPrintedBars(kWidth, kHeight, rowPart, area(kWidth / 3.0f - 4, kWidth)));
+  EXPECT_TRUE(showsPrintedBars(kWidth, kHeight, rowPart, area(kWidth / 2.0f, kWidth)));
+}
+
 TEST(BarContrastTest, WindowsTooSmallToHoldBarsShowNone) {
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{240, 2}, std::pair{20, 60}}) {
     const std::vector<std::uint8_t> pixels(

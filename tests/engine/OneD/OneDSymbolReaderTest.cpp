@@ -191,6 +191,28 @@ TEST(TOneDSymbolReader, JoinsASymbolAcrossASmudgedBand) {
   expectOutline(found[0].position, {kHello, 2, 20, 10, 92});
 }
 
+TEST(TOneDSymbolReader, RowsLeftOutOfFocusEndASymbolOnlyWhereItsBarsEnd) {
+  // A symbol whose middle rows are out of focus (glare broke its patch of bars in two) is one
+  // symbol; two like symbols with plain paper between, out of focus too, are two.
+  const std::vector<LinearPlacement> tall{{kHello, 2, 20, 10, 90}};
+  const std::vector<LinearPlacement> stacked{{kHello, 2, 20, 10, 35}, {kHello, 2, 20, 65, 35}};
+  for (const std::vector<LinearPlacement>& placements : {tall, stacked}) {
+    const Platform::TBitmap picture = test::renderLinearScene(240, 110, placements);
+    std::vector<std::uint8_t> focus(110, 1);
+    std::fill(focus.begin() + 45, focus.begin() + 65, 0);
+    const auto image = test::binaryBitmapOf(picture);
+    TOneDSymbolReader reader(std::make_unique<TCode128Reader>());
+    reader.focusRows(focus);
+    const auto found = reader.readAll(*image, nullptr, TReadAreas{}, 0);
+    ASSERT_EQ(found.size(), placements.size());
+    for (const LinearPlacement& p : placements) {
+      const TFoundSymbol* symbol = foundAt(found, p);
+      ASSERT_NE(symbol, nullptr);
+      expectOutline(symbol->position, p);
+    }
+  }
+}
+
 TEST(TOneDSymbolReader, FollowsATiltedSymbolDownThePicture) {
   // Strips a row high, each ten rows a module further right: one symbol, its outline slanted.
   std::vector<LinearPlacement> placements;
