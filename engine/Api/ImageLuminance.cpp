@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Api/GreyRows.h"
 #include "engine/BaseLuminanceSource.h"
 #include "engine/InvertedLuminanceSource.h"
 #include "engine/RGBLuminanceSource.h"
@@ -65,50 +66,6 @@ class TGreyViewLuminanceSource final : public TLuminanceSource {
 
   const std::uint8_t* FPixels;
 };
-
-// Three-byte pixels vectorize only with byte shuffles, which the x86-64 baseline lacks: there the
-// row loops are built twice, for AVX2 and for the baseline, and the loader picks one per machine.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#  define TAVOLI_PIXEL_LOOP [[gnu::target_clones("avx2", "default")]]
-#else
-#  define TAVOLI_PIXEL_LOOP
-#endif
-
-// One row of colour pixels to grey. The layout is a template argument so that the compiler sees
-// constant offsets and strides.
-template <std::size_t Step, std::size_t Red, std::size_t Green, std::size_t Blue>
-[[gnu::always_inline]] inline void greyRow(const std::uint8_t* __restrict pixel,
-                                           std::uint8_t* __restrict out,
-                                           std::size_t width) noexcept {
-  for (std::size_t x = 0; x < width; ++x) {
-    // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as the
-    // engine's own bitmaps give, so a picture reads alike whichever way it arrives.
-    const std::uint32_t red = pixel[Step * x + Red];
-    const std::uint32_t green = pixel[Step * x + Green];
-    const std::uint32_t blue = pixel[Step * x + Blue];
-    out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
-  }
-}
-
-// One row of `format` (not Gray8) to grey.
-TAVOLI_PIXEL_LOOP void toGreyRow(PixelFormat format, const std::uint8_t* pixel, std::uint8_t* out,
-                                 std::size_t width) noexcept {
-  switch (format) {
-    case PixelFormat::RGB:
-      greyRow<3, 0, 1, 2>(pixel, out, width);
-      return;
-    case PixelFormat::RGBA:
-      greyRow<4, 0, 1, 2>(pixel, out, width);
-      return;
-    case PixelFormat::BGR:
-      greyRow<3, 2, 1, 0>(pixel, out, width);
-      return;
-    case PixelFormat::BGRA:
-    case PixelFormat::Gray8:
-      break;
-  }
-  greyRow<4, 2, 1, 0>(pixel, out, width);
-}
 
 // The greys of `image`, row after row. Built row by row at the end of an array only reserved:
 // filling a picture's worth of bytes with zeros first costs about as much again.

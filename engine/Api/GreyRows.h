@@ -1,0 +1,17 @@
+// Rows of colour pixels to grey, with the weights the engine uses for its own bitmaps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavoli/ImageView.h"
+
+namespace tavoli::Api {
+
+// Writes the grey of each of the `width` pixels of `format` (not Gray8) from `pixel` to `out`:
+// (3482 R + 11721 G + 1181 B) / 16384, rounded down. Byte shuffles do eight pixels at a time
+// where the processor has AVX2.
+void toGreyRow(PixelFormat format, const std::uint8_t* pixel, std::uint8_t* out,
+               std::size_t width) noexcept;
+
+}  // namespace tavoli::Api
