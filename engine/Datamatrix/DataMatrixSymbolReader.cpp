@@ -12,6 +12,8 @@
 #include "engine/Datamatrix/Internal/SymbolCandidates.h"
 #include "engine/Datamatrix/Photo/FinderL.h"
 #include "engine/Datamatrix/Photo/StrictDark.h"
+#include "engine/HybridBinarizer.h"
+#include "engine/ResultTurn.h"
 #include "engine/Scan/Outline.h"
 
 namespace tavoli::Datamatrix {
@@ -43,18 +45,24 @@ struct TFinderLPass {
   bool strict = false;
   int erode = 0;
   bool large = false;
+  // Rows the strict dark's blocks start further down.
+  int shift = 0;
 };
 
-constexpr std::array<TFinderLPass, 7> kFinderLPasses{{{false, 0, false},
+constexpr std::array<TFinderLPass, 8> kFinderLPasses{{{false, 0, false},
                                                       {false, 1, false},
                                                       {true, 0, true},
                                                       {true, 2, true},
                                                       {true, 4, true},
                                                       {false, 3, true},
+                                                      {true, 2, true, 16},
                                                       {false, 0, true}}};
 constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
+// Windows of the search around the symbols read, at most: about three dozen symbols' sides
+// across a picture's longer side.
+constexpr std::int64_t kMaxWindows = 1024;
 
 Quadrilateral toPosition(const Internal::TOutlineCorners& corners) {
   const auto point = [](Internal::TOutlinePoint p) {
@@ -192,7 +200,95 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
       session.keep(FReader.readAt(start, *blackMatrix, luminances, true));
     }
   }
+  if (!FInWindow && std::int64_t{width} * height >= kLargePicture) {
+    readAround(session, luminances);
+  }
   return std::move(session.found);
+}
+
+void TDataMatrixSymbolReader::readAround(TSession& session, const TLuminanceSource& luminances) {
+  if (session.found.empty() || !luminances.CropSupported()) {
+    return;
+  }
+  // The symbols' typical side: the median of their longest sides.
+  std::vector<float> sides;
+  for (const Scan::TFoundSymbol& symbol : session.found) {
+    float longest = 0.0f;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Point& a = symbol.position[i];
+      const Point& b = symbol.position[(i + 1) % 4];
+      longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
+    }
+    sides.push_back(longest);
+  }
+  std::nth_element(sides.begin(), sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2),
+                   sides.end());
+  const float side = sides[sides.size() / 2];
+  if (!(side >= 8.0f && side <= static_cast<float>(std::min(session.width, session.height)))) {
+    return;
+  }
+  const auto reach = static_cast<int>(std::ceil(side));
+  // Windows reach a side each way from centres two thirds of a side apart: every symbol of that
+  // side lies whole in one, at most a third of a side from its middle (alone, a symbol read best
+  // near the middle of its window).
+  const int step = std::max(1, reach * 2 / 3);
+  const int columns = session.width / step + 1;
+  const int rows = session.height / step + 1;
+  if (std::int64_t{columns} * rows > kMaxWindows) {
+    return;
+  }
+  for (int row = 0; row < rows && !session.full(); ++row) {
+    for (int column = 0; column < columns && !session.full(); ++column) {
+      readWindow(session, luminances, column * step + step / 2, row * step + step / 2, reach);
+    }
+  }
+}
+
+void TDataMatrixSymbolReader::readWindow(TSession& session, const TLuminanceSource& luminances,
+                                         int x, int y, int reach) {
+  // The window's middle, a side across, judged as small modules: a symbol there changes
+  // colour several times along any row and column through it.
+  const Internal::TSymbolCandidate middle{x, y, reach, reach, reach, 0.0f};
+  if (session.alreadyRead(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) ||
+      !Internal::showsPrint(luminances.Matrix(), session.width, session.height, middle)) {
+    return;
+  }
+  const int left = std::clamp(x - reach, 0, session.width - 1);
+  const int top = std::clamp(y - reach, 0, session.height - 1);
+  const int right = std::clamp(x + reach, left + 1, session.width);
+  const int bottom = std::clamp(y + reach, top + 1, session.height);
+  const TLuminanceSourcePtr window = luminances.crop(left, top, right - left, bottom - top);
+  THybridBinarizer binarizer(window);
+  TBinaryBitmap image(&binarizer);
+  const auto dx = static_cast<float>(left);
+  const auto dy = static_cast<float>(top);
+  // What is read already, where it lies in the window.
+  Scan::TReadAreas read;
+  for (const Scan::TReadAreas* areas :
+       std::array<const Scan::TReadAreas*, 2>{&session.done, &session.read}) {
+    for (Quadrilateral outline : areas->areas()) {
+      for (Point& corner : outline) {
+        corner = {corner.x - dx, corner.y - dy};
+      }
+      read.add(outline);
+    }
+  }
+  FInWindow = true;
+  std::vector<Scan::TFoundSymbol> found = readAll(image, nullptr, read, 1);
+  FInWindow = false;
+  for (Scan::TFoundSymbol& symbol : found) {
+    for (Point& corner : symbol.position) {
+      corner = {corner.x + dx, corner.y + dy};
+    }
+    turnResultBack(*symbol.result, 0, [dx, dy](float px, float py) {
+      return std::array<float, 2>{px + dx, py + dy};
+    });
+    const Point centre = Scan::outlineCentre(symbol.position);
+    if (!session.alreadyRead(centre.x, centre.y)) {
+      session.read.add(symbol.position);
+      session.found.push_back(std::move(symbol));
+    }
+  }
 }
 
 void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBitMatrix& blackMatrix,
@@ -203,15 +299,17 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
     return session.alreadyRead(x, y);
   };
   std::optional<Common::TBitMatrix> strict;
+  int strictShift = 0;
   const bool large = std::int64_t{session.width} * session.height >= kLargePicture;
   for (std::size_t pass = 0; pass < kFinderLPasses.size(); ++pass) {
-    const auto& [strictPass, erode, largeOnly] = kFinderLPasses[pass];
+    const auto& [strictPass, erode, largeOnly, shift] = kFinderLPasses[pass];
     const bool thorough = pass > 0;
     if ((session.found.empty() && thorough) || (largeOnly && !large)) {
       break;
     }
-    if (strictPass && !strict) {
-      strict = Photo::strictDark(blackMatrix, luminances);
+    if (strictPass && (!strict || strictShift != shift)) {
+      strict = Photo::strictDark(blackMatrix, luminances, shift);
+      strictShift = shift;
     }
     const Common::TBitMatrix& matrix = strictPass ? *strict : blackMatrix;
     for (const Photo::TRoughOutline& outline : Photo::findFinderLs(

@@ -16,8 +16,9 @@ namespace tavoli::Datamatrix {
 // not reported again. Each result is what TDataMatrixReader gives for that symbol; `position` is
 // its fitted outer outline, clockwise from its own top-left (the top end of the solid edge).
 // PURE_BARCODE reads the one upright symbol the picture holds. The number of starts grows with the
-// picture's area (a few dozen at 2 MP), each one detection and a few outline fits. Owns its
-// reader and decoder: one object serves one thread at a time.
+// picture's area (a few dozen at 2 MP), each one detection and a few outline fits. A photo of
+// 4 MP or more that holds symbols is then read once more window by window around them
+// (readAround). Owns its reader and decoder: one object serves one thread at a time.
 class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
  public:
   TDataMatrixSymbolReader() = default;
@@ -38,7 +39,19 @@ class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
   void readFinderLs(TSession& session, const Common::TBitMatrix& blackMatrix,
                     const TLuminanceSource& luminances);
 
+  // In a large picture where symbols were read, the picture is searched once more in windows
+  // twice their typical side across, each binarized afresh and read on its own, for one symbol
+  // more. Block thresholds and the shapes the L search joins depend on all that lies around: on
+  // a sheet of thirty labels photographed at a slant, a symbol that reads alone can be missed
+  // among the others. At most kMaxWindows windows; none where the middle shows no print or lies
+  // in a symbol read.
+  void readAround(TSession& session, const TLuminanceSource& luminances);
+  // One window of readAround: `reach` pixels each way around (x, y).
+  void readWindow(TSession& session, const TLuminanceSource& luminances, int x, int y, int reach);
+
   TDataMatrixReader FReader;
+  // Set while a window of readAround is read: its read does not look around once more.
+  bool FInWindow = false;
 };
 
 }  // namespace tavoli::Datamatrix

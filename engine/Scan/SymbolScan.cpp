@@ -382,11 +382,11 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
     }
     // The bars test averages three rows and counts crossings along them, which bars 20 degrees
     // off the window's way pass as well: a window that showed none has none to read at any
-    // nearby way. Trying harder looks anyway.
-    const bool tryHarder = FHints->contains(TDecodeHintType::TRY_HARDER);
-    if (looked && !barsShown && !tryHarder) {
+    // nearby way.
+    if (looked && !barsShown) {
       continue;
     }
+    const bool tryHarder = FHints->contains(TDecodeHintType::TRY_HARDER);
     const double measured =
         OneD::gradientWay(luminances->Matrix(), luminances->Width(), luminances->Height(), region);
     if (OneD::wayDifference(region.degrees, measured) >= kSameWayDegrees && readAlong(measured)) {

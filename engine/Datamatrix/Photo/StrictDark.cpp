@@ -22,7 +22,8 @@ struct TBlockRange {
 };
 
 // Each block's darkest and lightest grey, blocks row after row.
-std::vector<TBlockRange> blockRanges(const TLuminanceSource& luminances, int blocksX, int blocksY) {
+std::vector<TBlockRange> blockRanges(const TLuminanceSource& luminances, int blocksX, int blocksY,
+                                     int rowShift) {
   const int width = luminances.Width();
   const int height = luminances.Height();
   std::vector<TBlockRange> ranges(static_cast<std::size_t>(blocksX) *
@@ -30,8 +31,8 @@ std::vector<TBlockRange> blockRanges(const TLuminanceSource& luminances, int blo
   std::vector<std::uint8_t> buffer;
   for (int y = 0; y < height; ++y) {
     const std::span<const std::uint8_t> row = luminances.getRow(y, buffer);
-    TBlockRange* blocks =
-        &ranges[static_cast<std::size_t>(y / kBlock) * static_cast<std::size_t>(blocksX)];
+    TBlockRange* blocks = &ranges[static_cast<std::size_t>((y + rowShift) / kBlock) *
+                                  static_cast<std::size_t>(blocksX)];
     for (int bx = 0; bx < blocksX; ++bx) {
       const auto first = row.begin() + bx * kBlock;
       const auto last = row.begin() + std::min(width, (bx + 1) * kBlock);
@@ -72,7 +73,8 @@ std::vector<int> blockThresholds(const std::vector<TBlockRange>& ranges, int blo
 
 }  // namespace
 
-Common::TBitMatrix strictDark(const Common::TBitMatrix& black, const TLuminanceSource& luminances) {
+Common::TBitMatrix strictDark(const Common::TBitMatrix& black, const TLuminanceSource& luminances,
+                              int rowShift) {
   const int width = black.width();
   const int height = black.height();
   Common::TBitMatrix strict(width, height);
@@ -80,17 +82,18 @@ Common::TBitMatrix strictDark(const Common::TBitMatrix& black, const TLuminanceS
     return strict;
   }
   const int blocksX = (width + kBlock - 1) / kBlock;
-  const int blocksY = (height + kBlock - 1) / kBlock;
+  rowShift = std::clamp(rowShift, 0, kBlock - 1);
+  const int blocksY = (height + rowShift + kBlock - 1) / kBlock;
   const std::vector<int> thresholds =
-      blockThresholds(blockRanges(luminances, blocksX, blocksY), blocksX, blocksY);
+      blockThresholds(blockRanges(luminances, blocksX, blocksY, rowShift), blocksX, blocksY);
   std::vector<std::uint8_t> buffer;
   Common::TBitArray row(width);
   const std::span<const std::uint32_t> blackWords = black.bits();
   const auto rowSize = static_cast<std::size_t>(black.rowSize());
   for (int y = 0; y < height; ++y) {
     const std::span<const std::uint8_t> grey = luminances.getRow(y, buffer);
-    const int* threshold =
-        &thresholds[static_cast<std::size_t>(y / kBlock) * static_cast<std::size_t>(blocksX)];
+    const int* threshold = &thresholds[static_cast<std::size_t>((y + rowShift) / kBlock) *
+                                       static_cast<std::size_t>(blocksX)];
     const std::span<std::uint32_t> words = row.Bits();
     for (int bx = 0; bx < blocksX; ++bx) {
       const std::uint32_t dark =

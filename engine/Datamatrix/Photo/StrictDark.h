@@ -13,7 +13,9 @@ namespace tavoli::Datamatrix::Photo {
 // around its own (a window of about 96 × 96 pixels), when that window holds some contrast; a
 // plain window keeps the binarizer's answer. One pass over the picture to gather the blocks'
 // extremes, one to threshold, a word of 32 pixels at a time.
+// With `rowShift`, the blocks start that many rows further down (their columns stay a word
+// wide): a symbol whose edge a block boundary cuts unluckily keeps its modules under another.
 [[nodiscard]] Common::TBitMatrix strictDark(const Common::TBitMatrix& black,
-                                            const TLuminanceSource& luminances);
+                                            const TLuminanceSource& luminances, int rowShift = 0);
 
 }  // namespace tavoli::Datamatrix::Photo

@@ -96,6 +96,8 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
     int height;
     int quietZone;
     std::vector<Symbol> symbols;
+    // Large modules' outlines are fitted to within about half a module.
+    float tolerance = 4.0f;
   };
 
   // A sheet of `across` × `down` symbols with one text, `pitch` pixels apart, turned together.
@@ -129,6 +131,10 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
       {"a sheet of nine alike", 420, 420, 2, sheet(3, 3, 100.0f, 4.0f, 0.0f, "case-7")});
   cases.push_back({"a sheet of six, turned by 30 degrees", 520, 460, 2,
                    sheet(3, 2, 100.0f, 4.0f, 30.0f, "same")});
+  // A photo-sized sheet (over 4 MP): once the symbols read, windows around each place are read
+  // again on their own; none may report a symbol twice or elsewhere.
+  cases.push_back({"a photo-sized sheet of nine alike", 2100, 2100, 2,
+                   sheet(3, 3, 660.0f, 20.0f, 12.0f, "x"), 12.0f});
   cases.push_back({"sizes, square and rectangular",
                    640,
                    400,
@@ -175,7 +181,7 @@ TEST(TDataMatrixSymbolReader, ReadsEverySymbolOfAPicture) {
     SCOPED_TRACE(c.name);
     std::vector<Placed> placed;
     const Common::TBitMatrix picture = drawAll(c.width, c.height, c.symbols, c.quietZone, placed);
-    expectReadsAll(readAll(picture), placed, 4.0f);
+    expectReadsAll(readAll(picture), placed, c.tolerance);
   }
 }
 

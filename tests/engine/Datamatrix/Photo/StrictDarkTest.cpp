@@ -40,7 +40,6 @@ TEST(StrictDark, KeepsInkClearsAShadedMarginAndTrustsAPlainWindow) {
     black.setRegion(area.left, area.top, area.right - area.left, area.bottom - area.top);
   }
   const TRGBLuminanceSource source(grey, kSide, kSide, TBitmapFormat::Gray8);
-  const Common::TBitMatrix strict = strictDark(black, source);
 
   const struct {
     int x;
@@ -54,9 +53,13 @@ TEST(StrictDark, KeepsInkClearsAShadedMarginAndTrustsAPlainWindow) {
                 {180, 180, true, "plain patch"},
                 {10, 10, false, "paper"}};
 
-  for (const auto& probe : probes) {
-    SCOPED_TRACE(probe.what);
-    EXPECT_EQ(strict.getBit(probe.x, probe.y), probe.dark);
+  // Blocks starting further down (and a shift past a block, clamped) judge alike.
+  for (const int shift : {0, 16, 31, 40}) {
+    const Common::TBitMatrix strict = strictDark(black, source, shift);
+    for (const auto& probe : probes) {
+      SCOPED_TRACE(std::string(probe.what) + ", blocks shifted by " + std::to_string(shift));
+      EXPECT_EQ(strict.getBit(probe.x, probe.y), probe.dark);
+    }
   }
 }
 
