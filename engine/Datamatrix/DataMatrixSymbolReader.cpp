@@ -60,8 +60,8 @@ constexpr std::array<TFinderLPass, 8> kFinderLPasses{{{false, 0, false},
 constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
-// Windows of the search around the symbols read, at most: about three dozen symbols' sides
-// across a picture's longer side.
+// Windows of one grid of the search around the symbols read, at most: a sheet of a few dozen
+// symbols in a photo.
 constexpr std::int64_t kMaxWindows = 1024;
 
 Quadrilateral toPosition(const Internal::TOutlineCorners& corners) {
@@ -229,17 +229,21 @@ void TDataMatrixSymbolReader::readAround(TSession& session, const TLuminanceSour
   }
   const auto reach = static_cast<int>(std::ceil(side));
   // Windows reach a side each way from centres two thirds of a side apart: every symbol of that
-  // side lies whole in one, at most a third of a side from its middle (alone, a symbol read best
-  // near the middle of its window).
+  // side lies whole in one, at most a third of a side from its middle. The grid is laid four
+  // times, shifted a quarter step further along the diagonal each time: where a window starts
+  // decides its block thresholds and what its shapes join, and a symbol one window misses the
+  // next may read. Windows over symbols read meanwhile are skipped.
   const int step = std::max(1, reach * 2 / 3);
   const int columns = session.width / step + 1;
   const int rows = session.height / step + 1;
   if (std::int64_t{columns} * rows > kMaxWindows) {
     return;
   }
-  for (int row = 0; row < rows && !session.full(); ++row) {
-    for (int column = 0; column < columns && !session.full(); ++column) {
-      readWindow(session, luminances, column * step + step / 2, row * step + step / 2, reach);
+  for (const int shift : {step / 2, 0, step / 4, 3 * step / 4}) {
+    for (int row = 0; row < rows && !session.full(); ++row) {
+      for (int column = 0; column < columns && !session.full(); ++column) {
+        readWindow(session, luminances, column * step + shift, row * step + shift, reach);
+      }
     }
   }
 }

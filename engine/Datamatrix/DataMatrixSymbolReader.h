@@ -43,8 +43,8 @@ class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
   // twice their typical side across, each binarized afresh and read on its own, for one symbol
   // more. Block thresholds and the shapes the L search joins depend on all that lies around: on
   // a sheet of thirty labels photographed at a slant, a symbol that reads alone can be missed
-  // among the others. At most kMaxWindows windows; none where the middle shows no print or lies
-  // in a symbol read.
+  // among the others. Four grids of at most kMaxWindows windows; none where the middle shows no
+  // print or lies in a symbol read.
   void readAround(TSession& session, const TLuminanceSource& luminances);
   // One window of readAround: `reach` pixels each way around (x, y).
   void readWindow(TSession& session, const TLuminanceSource& luminances, int x, int y, int reach);
