@@ -206,8 +206,19 @@ TSymbolScan::TSymbolScan(std::unique_ptr<TDecodeHints> hints, const TSymbolReade
       eanFamilyRead = true;
     }
     if (std::unique_ptr<ISymbolReader> reader = factory(format, FHints.get())) {
-      FReaders.push_back({format, std::move(reader)});
+      FReaders.push_back({format, std::move(reader), FReaders.size()});
     }
+  }
+  setMaxSymbols(0);
+}
+
+void TSymbolScan::setMaxSymbols(std::size_t maxSymbols) {
+  FMaxSymbols = maxSymbols;
+  std::stable_sort(FReaders.begin(), FReaders.end(),
+                   [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+  if (FMaxSymbols == 0) {
+    std::stable_partition(FReaders.begin(), FReaders.end(),
+                          [](const Entry& entry) { return !readsRows(entry.format); });
   }
 }
 
@@ -290,6 +301,15 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     }
   }
   std::vector<TFoundSymbol> found = symbols.release();
+  // Reported in the catalogue's order of formats, each format's in the order found.
+  const auto rank = [this](const TFoundSymbol& symbol) {
+    const auto entry = std::find_if(FReaders.begin(), FReaders.end(), [&](const Entry& e) {
+      return e.format == symbol.result->format();
+    });
+    return entry != FReaders.end() ? entry->rank : FReaders.size();
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const TFoundSymbol& a, const TFoundSymbol& b) { return rank(a) < rank(b); });
   std::vector<TFoundSymbol> joined = joinSequences(found);
   for (TFoundSymbol& message : joined) {
     found.push_back(std::move(message));

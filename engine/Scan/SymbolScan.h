@@ -26,8 +26,9 @@ namespace tavoli::Scan {
 class TSymbolSet;
 
 // Runs the passes of a scan over one picture and asks every format's symbol reader for all it
-// finds, in the catalogue's order. What a reader reports is kept once per physical symbol and
-// its area is not searched again, by any reader or pass.
+// finds, the matrix formats first (see formats()); the symbols are reported in the catalogue's
+// order of formats. What a reader reports is kept once per physical symbol and its area is not
+// searched again, by any reader or pass.
 //
 // Passes: the picture as it is; with ENABLE_INVERSION the inverted picture; binarized for faint
 // prints (thresholds from the edges alone, rows included), inverted again when enabled. Every
@@ -49,8 +50,9 @@ class TSymbolScan final {
   TSymbolScan(const TSymbolScan&) = delete;
   TSymbolScan& operator=(const TSymbolScan&) = delete;
 
-  // Stop after this many symbols; 0 for all.
-  void setMaxSymbols(std::size_t maxSymbols) noexcept { FMaxSymbols = maxSymbols; }
+  // Stop after this many symbols; 0 for all. A scan that stops early asks the readers in the
+  // catalogue's order, so that the first symbols are those of the formats it puts first.
+  void setMaxSymbols(std::size_t maxSymbols);
 
   // Pictures (and turned canvases) with more pixels are not read.
   void setMaxPixels(std::int64_t maxPixels) noexcept { FMaxPixels = maxPixels; }
@@ -62,13 +64,18 @@ class TSymbolScan final {
 
   [[nodiscard]] const TDecodeHints& hints() const noexcept { return *FHints; }
 
-  // The formats of the readers, in the order they are asked.
+  // The formats of the readers, in the order they are asked: for every symbol, the matrix
+  // formats first (a QR Code's or Data Matrix's modules look like bars to the row readers, and a
+  // QR Code like a module grid to the Data Matrix search, until its area is read), then the
+  // catalogue's order.
   [[nodiscard]] std::vector<TBarcodeFormat> formats() const;
 
  private:
   struct Entry {
     TBarcodeFormat format;
     std::unique_ptr<ISymbolReader> reader;
+    // Where the format stands in the catalogue's order, which the symbols found are reported in.
+    std::size_t rank = 0;
   };
 
   // Asks the readers (only the linear ones when `linearOnly`) on `image`; `window`, when given,

@@ -116,15 +116,29 @@ TEST(SymbolScanTest, AsksEveryReaderOnceAndKeepsEachSymbolOnce) {
                      return list;
                    });
   const std::vector<TFoundSymbol> symbols = scan.scan(greyPicture(100, 100));
-  // Requested formats are asked in the catalogue's fixed order, once each (something was read in
-  // the first pass), and of EAN-13 and UPC-A, which read the same symbols, only the first.
+  // Requested formats are asked matrix formats first, then in the catalogue's fixed order, once
+  // each (something was read in the first pass), and of EAN-13 and UPC-A, which read the same
+  // symbols, only the first; what they read is reported in the catalogue's order.
   EXPECT_EQ(fixture.formatsAsked(),
-            (std::vector<F>{F::CODE_128, F::QR_CODE, F::EAN_13, F::CODE_39}));
+            (std::vector<F>{F::QR_CODE, F::CODE_128, F::EAN_13, F::CODE_39}));
   std::vector<std::string> texts;
   for (const TFoundSymbol& symbol : symbols) {
     texts.push_back(symbol.result->text());
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"A1", "same", "same", "4006381333931", "B"}));
+
+  // Stopping early, the catalogue's first format is asked first.
+  Fixture first;
+  TSymbolScan firstScan =
+      first.scan({F::QR_CODE, F::CODE_128}, [](F format, TBinaryBitmap&, const TReadAreas&) {
+        std::vector<TFoundSymbol> list;
+        list.push_back(found(format, "x", box(10, 40, 90, 40)));
+        return list;
+      });
+  firstScan.setMaxSymbols(1);
+  const std::vector<TFoundSymbol> one = firstScan.scan(greyPicture(100, 100));
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].result->format(), F::CODE_128);
 }
 
 TEST(SymbolScanTest, LaterPassesRunWhileNothingIsReadOrWhenTryingHarder) {
