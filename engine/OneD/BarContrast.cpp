@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Common/LevelCrossings.h"
+
 namespace tavoli::OneD {
 namespace {
 
@@ -16,33 +18,13 @@ constexpr int kBandStep = 8;
 // Sums of three 8-bit rows.
 constexpr int kSumLevels = 3 * 255 + 1;
 
-// The sum below which `share` tenths of `count` sums lie.
-int percentile(const std::array<int, kSumLevels>& histogram, int count, int share) {
-  const int wanted = count * share / 10;
-  int seen = 0;
-  for (int level = 0; level < kSumLevels; ++level) {
-    seen += histogram[static_cast<std::size_t>(level)];
-    if (seen > wanted) {
-      return level;
-    }
-  }
-  return kSumLevels - 1;
-}
-
-// Crossings of the middle level with the hysteresis of a quarter of the swing.
-int crossings(std::span<const int> sums, int low, int high) {
-  const int middle = (low + high) / 2;
-  const int hysteresis = (high - low) / 4;
-  int side = 0;
-  int count = 0;
+// Crossings of the middle of [low, high] by `sums`.
+int crossingsOf(std::span<const int> sums, int low, int high) {
+  Common::TLevelCrossings counter(low, high);
   for (const int sum : sums) {
-    const int now = sum > middle + hysteresis ? 1 : sum < middle - hysteresis ? -1 : side;
-    if (now != side) {
-      count += side != 0 ? 1 : 0;
-      side = now;
-    }
+    counter.add(sum);
   }
-  return count;
+  return counter.count();
 }
 
 }  // namespace
@@ -97,9 +79,9 @@ bool showsPrintedBars(int width, int height, const TRowPartReader& rowPart,
       continue;
     }
     const std::span<const int> band(sums.data(), kept);
-    const int low = percentile(histogram, static_cast<int>(kept), 1);
-    const int high = percentile(histogram, static_cast<int>(kept), 9);
-    if (high - low >= 3 * kMinBarContrast && crossings(band, low, high) >= kMinBarCrossings) {
+    const int low = Common::histogramPercentile(histogram, static_cast<int>(kept), 1);
+    const int high = Common::histogramPercentile(histogram, static_cast<int>(kept), 9);
+    if (high - low >= 3 * kMinBarContrast && crossingsOf(band, low, high) >= kMinBarCrossings) {
       return true;
     }
   }

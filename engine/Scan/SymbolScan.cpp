@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -265,10 +266,21 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     // The rows far from every patch of bars hold no linear symbol: the linear readers, which
     // read every fifth row, skip them.
     const std::optional<std::vector<OneD::TBarRegion>> bars = barRegions(image);
-    if (bars) {
-      focusLinearReaders(rowsNearBars(*bars, height));
+    if (bars && FMaxSymbols == 0) {
+      // The matrix readers go first: the rows need not cross the patches a matrix symbol read
+      // shows (its modules look like bars).
+      readWith(image, TAsked::Matrix, nullptr, 0.0, symbols, areas, !firstPass);
+      std::vector<OneD::TBarRegion> unread;
+      std::copy_if(bars->begin(), bars->end(), std::back_inserter(unread),
+                   [&](const OneD::TBarRegion& region) { return !mostlyRead(region, areas); });
+      focusLinearReaders(rowsNearBars(unread, height));
+      readWith(image, TAsked::Linear, nullptr, 0.0, symbols, areas, !firstPass);
+    } else {
+      if (bars) {
+        focusLinearReaders(rowsNearBars(*bars, height));
+      }
+      readWith(image, TAsked::All, nullptr, 0.0, symbols, areas, !firstPass);
     }
-    readWith(image, false, nullptr, 0.0, symbols, areas, !firstPass);
     if (bars) {
       focusLinearReaders({});
       readBarRegions(*bars, luminances, symbols, areas, tried);
@@ -387,7 +399,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
                                        THybridBinarizer::TNeighbourhood::EdgeBlocks}) {
         THybridBinarizer binarizer(source, neighbourhood);
         TBinaryBitmap windowImage(&binarizer);
-        readWith(windowImage, true, &window, way, symbols, areas, true);
+        readWith(windowImage, TAsked::Linear, &window, way, symbols, areas, true);
         if (symbols.size() != before) {
           return true;
         }
@@ -446,10 +458,10 @@ void TSymbolScan::readTurned(const TLuminanceSourcePtr& luminances, double degre
   THybridBinarizer binarizer(std::make_shared<TTurnedWindowSource>(luminances, canvas),
                              neighbourhood);
   TBinaryBitmap image(&binarizer);
-  readWith(image, true, &canvas, degrees, symbols, areas, true);
+  readWith(image, TAsked::Linear, &canvas, degrees, symbols, areas, true);
 }
 
-void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window,
+void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window,
                            double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
   // The readers of a turned picture see the areas read so far where they lie on it.
   TReadAreas turnedAreas = window != nullptr ? areasOn(*window, areas) : TReadAreas();
@@ -457,7 +469,8 @@ void TSymbolScan::readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedW
     if (full(symbols)) {
       return;
     }
-    if (linearOnly && !readsRows(entry.format)) {
+    if ((asked == TAsked::Linear && !readsRows(entry.format)) ||
+        (asked == TAsked::Matrix && readsRows(entry.format))) {
       continue;
     }
     if (window != nullptr && !entry.reader->worthReading(image)) {

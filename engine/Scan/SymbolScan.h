@@ -78,10 +78,13 @@ class TSymbolScan final {
     std::size_t rank = 0;
   };
 
-  // Asks the readers (only the linear ones when `linearOnly`) on `image`; `window`, when given,
+  // Which of the readers a call of readWith asks.
+  enum class TAsked { All, Matrix, Linear };
+
+  // Asks the readers (those `asked`) on `image`; `window`, when given,
   // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
   // back.
-  void readWith(TBinaryBitmap& image, bool linearOnly, const TTurnedWindow* window, double degrees,
+  void readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window, double degrees,
                 TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
 
   // The patches of bars of `image`'s black matrix; none looked for (nullopt) without a linear
