@@ -312,16 +312,8 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       pass(source->invert(), EdgeBlocks, triedInverted);
     }
   }
+  // In the catalogue's order of the readers that found them, each reader's in the order found.
   std::vector<TFoundSymbol> found = symbols.release();
-  // Reported in the catalogue's order of formats, each format's in the order found.
-  const auto rank = [this](const TFoundSymbol& symbol) {
-    const auto entry = std::find_if(FReaders.begin(), FReaders.end(), [&](const Entry& e) {
-      return e.format == symbol.result->format();
-    });
-    return entry != FReaders.end() ? entry->rank : FReaders.size();
-  };
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const TFoundSymbol& a, const TFoundSymbol& b) { return rank(a) < rank(b); });
   std::vector<TFoundSymbol> joined = joinSequences(found);
   for (TFoundSymbol& message : joined) {
     found.push_back(std::move(message));
@@ -500,7 +492,7 @@ void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWind
       const Quadrilateral outline = symbol.position;
       // Two row steps beyond the area an earlier pass blanked.
       const float reach = laterPass ? margins.across + 10.0f : 0.0f;
-      if (symbols.add(std::move(symbol), reach)) {
+      if (symbols.add(std::move(symbol), reach, entry.rank)) {
         areas.add(outline, margins.along, margins.across);
       }
     }

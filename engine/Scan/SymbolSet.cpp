@@ -87,7 +87,7 @@ bool TSymbolSet::sameSymbol(const TFoundSymbol& a, const TFoundSymbol& b, float 
   return sameBars(a.position, b.position, reach);
 }
 
-bool TSymbolSet::add(TFoundSymbol symbol, float reach) {
+bool TSymbolSet::add(TFoundSymbol symbol, float reach, std::size_t rank) {
   if (!symbol.result) {
     return false;
   }
@@ -96,7 +96,25 @@ bool TSymbolSet::add(TFoundSymbol symbol, float reach) {
     return false;
   }
   FSymbols.push_back(std::move(symbol));
+  FRanks.push_back(rank);
   return true;
+}
+
+std::vector<TFoundSymbol> TSymbolSet::release() {
+  std::vector<std::size_t> order(FSymbols.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [this](std::size_t a, std::size_t b) { return FRanks[a] < FRanks[b]; });
+  std::vector<TFoundSymbol> ranked;
+  ranked.reserve(order.size());
+  for (const std::size_t i : order) {
+    ranked.push_back(std::move(FSymbols[i]));
+  }
+  FSymbols.clear();
+  FRanks.clear();
+  return ranked;
 }
 
 }  // namespace tavoli::Scan
