@@ -50,7 +50,7 @@ struct TFinderLPass {
 };
 
 constexpr std::array<TFinderLPass, 8> kFinderLPasses{{{false, 0, false},
-                                                      {false, 1, false},
+                                                      {false, 1, true},
                                                       {true, 0, true},
                                                       {true, 2, true},
                                                       {true, 4, true},
