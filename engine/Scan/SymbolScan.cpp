@@ -154,15 +154,15 @@ bool endsAtCut(const TTurnedWindow& window, const Quadrilateral& outline) {
          (cutRight && box.right > static_cast<float>(window.width() - 1) - kCutMargin);
 }
 
-// `areas` where they lie on `window`.
-TReadAreas areasOn(const TTurnedWindow& window, const TReadAreas& areas) {
+// `areas` where they lie on `window`, each grown by `grow` pixels along and across.
+TReadAreas areasOn(const TTurnedWindow& window, const TReadAreas& areas, float grow = 0.0f) {
   TReadAreas onWindow;
   for (Quadrilateral outline : areas.areas()) {
     for (Point& p : outline) {
       const TPictureTurn::TPoint turned = window.toWindow(p.x, p.y);
       p = {turned.x, turned.y};
     }
-    onWindow.add(outline);
+    onWindow.add(outline, grow, grow);
   }
   return onWindow;
 }
@@ -378,12 +378,13 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
       const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
       // Most patches in a photo are texture or noise; a look at a few rows spares every
-      // reader's two reads of them.
+      // reader's two reads of them. Bars within a cell of a symbol read are its own: a read's
+      // area ends at the rows and patterns the reader saw.
       const auto rowPart = [&source](int y, int from, int count, std::uint8_t* out) {
         source->getRowPart(y, from, count, out);
       };
       if (!OneD::showsPrintedBars(source->Width(), source->Height(), rowPart,
-                                  areasOn(window, areas))) {
+                                  areasOn(window, areas, OneD::kBarCell))) {
         return false;
       }
       barsShown = true;
