@@ -40,7 +40,8 @@ constexpr std::size_t kFinderLsPerCandidate = 2;
 // labels, where modules are many pixels and a label's edge and shading lie close around them.
 // Every pass after the first runs only once something has read and searches thoroughly (shapes
 // cut by the picture's side, arms refitted to the symbol's extent); the last is the first again,
-// thoroughly.
+// thoroughly, on pictures of any size (the eroded search after the first pass read nothing more
+// on smaller pictures, and cost a picture holding one symbol as much again).
 struct TFinderLPass {
   bool strict = false;
   int erode = 0;
@@ -56,7 +57,7 @@ constexpr std::array<TFinderLPass, 8> kFinderLPasses{{{false, 0, false},
                                                       {true, 4, true},
                                                       {false, 3, true},
                                                       {true, 2, true, 16},
-                                                      {false, 0, true}}};
+                                                      {false, 0, false}}};
 constexpr std::int64_t kLargePicture = std::int64_t{4} << 20;
 // Starts in all, per patch the picture allows: each symbol read adds up to eight.
 constexpr std::size_t kMaxStartsPerCandidate = 9;
@@ -308,8 +309,11 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
   for (std::size_t pass = 0; pass < kFinderLPasses.size(); ++pass) {
     const auto& [strictPass, erode, largeOnly, shift] = kFinderLPasses[pass];
     const bool thorough = pass > 0;
-    if ((session.found.empty() && thorough) || (largeOnly && !large)) {
+    if (session.found.empty() && thorough) {
       break;
+    }
+    if (largeOnly && !large) {
+      continue;
     }
     if (strictPass && (!strict || strictShift != shift)) {
       strict = Photo::strictDark(blackMatrix, luminances, shift);
