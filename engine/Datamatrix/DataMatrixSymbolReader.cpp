@@ -303,6 +303,20 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
   const auto alreadyRead = [&session](float x, float y) {
     return session.alreadyRead(x, y);
   };
+  // A shape's box judged as a patch of small modules: an L with the modules beside it changes
+  // colour several times along rows and columns through it.
+  const std::span<const std::uint8_t> greys = luminances.Matrix();
+  const auto showsPrint = [&session, greys](int left, int top, int right, int bottom) {
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    const Internal::TSymbolCandidate box{(left + right + 1) / 2,
+                                         (top + bottom + 1) / 2,
+                                         std::min(width, height),
+                                         width,
+                                         height,
+                                         0.0f};
+    return Internal::showsPrint(greys, session.width, session.height, box);
+  };
   std::optional<Common::TBitMatrix> strict;
   int strictShift = 0;
   const bool large = std::int64_t{session.width} * session.height >= kLargePicture;
@@ -320,9 +334,10 @@ void TDataMatrixSymbolReader::readFinderLs(TSession& session, const Common::TBit
       strictShift = shift;
     }
     const Common::TBitMatrix& matrix = strictPass ? *strict : blackMatrix;
-    for (const Photo::TRoughOutline& outline : Photo::findFinderLs(
-             matrix, 0, 0, session.width - 1, session.height - 1,
-             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead, thorough)) {
+    for (const Photo::TRoughOutline& outline :
+         Photo::findFinderLs(matrix, 0, 0, session.width - 1, session.height - 1,
+                             kFinderLsPerCandidate * session.maxCandidates, erode, alreadyRead,
+                             thorough, showsPrint)) {
       if (session.full()) {
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/Common/LevelCrossings.h"
@@ -34,10 +35,14 @@ bool showsPrint(std::span<const std::uint8_t> grey, int width, int height,
   const auto at = [&](int x, int y) {
     return grey.data() + y * stride + x;
   };
+  // Every other pixel of every other row, and sparser in a large box: a few thousand samples
+  // tell the spread as well.
+  const auto area = static_cast<double>(right - left) * static_cast<double>(bottom - top);
+  const int step = std::max(2, static_cast<int>(std::sqrt(area / kMaxSamples)));
   std::array<int, 256> histogram{};
   int count = 0;
-  for (int y = top; y < bottom; y += 2) {
-    for (int x = left; x < right; x += 2) {
+  for (int y = top; y < bottom; y += step) {
+    for (int x = left; x < right; x += step) {
       ++histogram[*at(x, y)];
       ++count;
     }

@@ -11,7 +11,8 @@ namespace tavoli::Datamatrix::Internal {
 
 // True when the greys of the patch's box (`grey` holds `width` × `height` bytes, row after row)
 // spread at least kMinPatchContrast levels from their 10th to their 90th percentile (every other
-// pixel of every other row), and, for modules under kCrossedModule pixels, one of three rows
+// pixel of every other row, at most about kMaxSamples), and, for modules under kCrossedModule
+// pixels, one of three rows
 // across the box and one of three columns down it each cross the middle of that spread at least
 // kMinPatchCrossings times (with a hysteresis of a quarter of the spread).
 //
@@ -31,5 +32,6 @@ inline constexpr int kMinPatchContrast = 16;
 // Two dark modules on a line, or the L's side and one more.
 inline constexpr int kMinPatchCrossings = 4;
 inline constexpr float kCrossedModule = 3.5f;
+inline constexpr double kMaxSamples = 4096.0;
 
 }  // namespace tavoli::Datamatrix::Internal

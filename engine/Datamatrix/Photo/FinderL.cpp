@@ -426,6 +426,7 @@ std::vector<TShape> shapesOf(Internal::TBlobRuns& blobs, std::vector<int>& shape
 // quarters of its box; a solid blot more.
 std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowPlace& place,
                                const std::function<bool(float, float)>& done,
+                               const std::function<bool(int, int, int, int)>& showsPrint,
                                std::size_t maxCount) {
   std::vector<TShape> kept;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
@@ -441,7 +442,10 @@ std::vector<TShape> possibleLs(const std::vector<TShape>& shapes, const TWindowP
         std::max(boxWidth, boxHeight) <= kMaxSideRatio * std::min(boxWidth, boxHeight) &&
         shape.pixels * kRowStep * 10 <= std::int64_t{boxWidth} * boxHeight * 9 &&
         (place.thorough || (shape.left > 0 && shape.top > 0 && shape.right < place.width - 1 &&
-                            shape.bottom < place.height - 1))) {
+                            shape.bottom < place.height - 1)) &&
+        (!showsPrint || showsPrint(place.left + shape.left, place.top + shape.top * kRowStep,
+                                   place.left + shape.right,
+                                   place.top + shape.bottom * kRowStep + kRowStep - 1))) {
       kept.push_back(shape);
     }
   }
@@ -543,7 +547,8 @@ bool offerL(const TDarkSampler& sampler, const TRoughOutline& outline, bool thor
 std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int left, int top,
                                         int right, int bottom, std::size_t maxCount, int erode,
                                         const std::function<bool(float, float)>& done,
-                                        bool thorough) {
+                                        bool thorough,
+                                        const std::function<bool(int, int, int, int)>& showsPrint) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, image.width() - 1);
@@ -563,7 +568,7 @@ std::vector<TRoughOutline> findFinderLs(const Common::TBitMatrix& image, int lef
   Internal::TBlobRuns blobs = Internal::blobRuns(window);
   std::vector<int> shapeOfRun;
   const std::vector<TShape> shapes = shapesOf(blobs, shapeOfRun);
-  const std::vector<TShape> kept = possibleLs(shapes, place, done, maxCount);
+  const std::vector<TShape> kept = possibleLs(shapes, place, done, showsPrint, maxCount);
   const TRunsByShape runs = runsByShape(kept, shapes.size(), shapeOfRun);
 
   const TDarkSampler sampler(image);

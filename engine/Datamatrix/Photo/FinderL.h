@@ -33,8 +33,12 @@ using TRoughOutline = std::array<Internal::TOutlinePoint, 4>;
 // with its arms ending where the modules between them end (an arm that ran on along a label's
 // edge or a shadow, or one that glare broke off), at the cost of a walk across the symbol along
 // each arm: for pictures known to hold symbols.
+// Shapes whose box (left, top, right, bottom, picture pixels, inclusive) `showsPrint` refuses
+// are passed over too (sensor noise a binarizer made dark, where the greys hold no print); an
+// empty one refuses none.
 [[nodiscard]] std::vector<TRoughOutline> findFinderLs(
     const Common::TBitMatrix& image, int left, int top, int right, int bottom, std::size_t maxCount,
-    int erode = 0, const std::function<bool(float, float)>& done = {}, bool thorough = false);
+    int erode = 0, const std::function<bool(float, float)>& done = {}, bool thorough = false,
+    const std::function<bool(int, int, int, int)>& showsPrint = {});
 
 }  // namespace tavoli::Datamatrix::Photo

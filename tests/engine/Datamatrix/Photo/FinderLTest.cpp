@@ -1,5 +1,7 @@
 #include "engine/Datamatrix/Photo/FinderL.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +36,30 @@ TEST(FindFinderLs, TheLCornerOfEachSymbolWhateverItsTurn) {
     const std::vector<TRoughOutline> ls = findFinderLs(picture, 0, 0, 299, 299, 16);
     EXPECT_EQ(lsCorneredAt(ls, outline[3], 3.0f), 1);
   }
+}
+
+TEST(FindFinderLs, ShapesThePrintTestRefusesArePassedOver) {
+  // The test is asked about each shape's box in the picture's pixels, a window's offset added.
+  Common::TBitMatrix picture(300, 300);
+  const Quadrilateral outline = test::drawDataMatrix(
+      picture, test::buildDataMatrixForText(16, 16, "finder"), 6.0f, 0.0f, 170.0f, 160.0f, 2);
+  std::vector<std::array<int, 4>> asked;
+  const auto refuseAll = [&asked](int left, int top, int right, int bottom) {
+    asked.push_back({left, top, right, bottom});
+    return false;
+  };
+  EXPECT_TRUE(findFinderLs(picture, 20, 10, 299, 299, 16, 0, {}, false, refuseAll).empty());
+  const auto holdsSymbol = [&](const std::array<int, 4>& box) {
+    return std::all_of(outline.begin(), outline.end(), [&](const Point& p) {
+      return p.x >= static_cast<float>(box[0]) - 2.0f && p.x <= static_cast<float>(box[2]) + 2.0f &&
+             p.y >= static_cast<float>(box[1]) - 2.0f && p.y <= static_cast<float>(box[3]) + 2.0f;
+    });
+  };
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), holdsSymbol));
+  EXPECT_EQ(lsCorneredAt(findFinderLs(picture, 20, 10, 299, 299, 16, 0, {}, false,
+                                      [](int, int, int, int) { return true; }),
+                         outline[3], 3.0f),
+            1);
 }
 
 TEST(FindFinderLs, ErodingDropsAThinLineJoiningTheSymbolToTheScene) {
