@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Common/GreyRows.h"
 #include "engine/Exceptions.h"
 
 namespace tavoli {
@@ -151,15 +152,8 @@ std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::CreateFromBitmap(
   const auto rowWidth = static_cast<std::size_t>(width);
   std::uint8_t* out = source->luminances.data();
   for (int y = 0; y < height; ++y, out += rowWidth) {
-    const std::uint8_t* pixel = sourceBitmap.ScanLine(y).data();
-    for (std::size_t x = 0; x < rowWidth; ++x, pixel += 3) {
-      // Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384), so the result never
-      // exceeds 255. Scan lines hold blue, green, red.
-      const std::uint32_t blue = pixel[0];
-      const std::uint32_t green = pixel[1];
-      const std::uint32_t red = pixel[2];
-      out[x] = static_cast<std::uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
-    }
+    // Scan lines hold blue, green, red.
+    Common::toGreyRow(PixelFormat::BGR, sourceBitmap.ScanLine(y).data(), out, rowWidth);
   }
   return source;
 }

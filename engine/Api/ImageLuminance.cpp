@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Api/GreyRows.h"
 #include "engine/BaseLuminanceSource.h"
+#include "engine/Common/GreyRows.h"
 #include "engine/InvertedLuminanceSource.h"
 #include "engine/RGBLuminanceSource.h"
 
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> greyOf(const ImageView& image) {
   for (int y = 0; y < image.height(); ++y) {
     const std::uint8_t* pixels = image.row(y);
     if (image.format() != PixelFormat::Gray8) {
-      toGreyRow(image.format(), pixels, row.data(), rowWidth);
+      Common::toGreyRow(image.format(), pixels, row.data(), rowWidth);
       pixels = row.data();
     }
     grey.insert(grey.end(), pixels, pixels + rowWidth);

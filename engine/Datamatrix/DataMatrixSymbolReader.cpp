@@ -172,12 +172,20 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
                                                                  const TDecodeHints* hints,
                                                                  const Scan::TReadAreas& done,
                                                                  std::size_t limit) {
+  if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
+    return image.BlackMatrix() != nullptr ? readPure(image, done)
+                                          : std::vector<Scan::TFoundSymbol>();
+  }
+  return readPicture(image, done, limit, true);
+}
+
+std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readPicture(TBinaryBitmap& image,
+                                                                     const Scan::TReadAreas& done,
+                                                                     std::size_t limit,
+                                                                     bool lookAround) {
   const Common::TBitMatrix* blackMatrix = image.BlackMatrix();
   if (blackMatrix == nullptr) {
     return {};
-  }
-  if (hints != nullptr && hints->contains(TDecodeHintType::PURE_BARCODE)) {
-    return readPure(image, done);
   }
   const TLuminanceSource& luminances = image.LuminanceSource();
   const int width = blackMatrix->width();
@@ -201,7 +209,7 @@ std::vector<Scan::TFoundSymbol> TDataMatrixSymbolReader::readAll(TBinaryBitmap& 
       session.keep(FReader.readAt(start, *blackMatrix, luminances, true));
     }
   }
-  if (!FInWindow && std::int64_t{width} * height >= kLargePicture) {
+  if (lookAround && std::int64_t{width} * height >= kLargePicture) {
     readAround(session, luminances);
   }
   return std::move(session.found);
@@ -278,9 +286,7 @@ void TDataMatrixSymbolReader::readWindow(TSession& session, const TLuminanceSour
       read.add(outline);
     }
   }
-  FInWindow = true;
-  std::vector<Scan::TFoundSymbol> found = readAll(image, nullptr, read, 1);
-  FInWindow = false;
+  std::vector<Scan::TFoundSymbol> found = readPicture(image, read, 1, false);
   for (Scan::TFoundSymbol& symbol : found) {
     for (Point& corner : symbol.position) {
       corner = {corner.x + dx, corner.y + dy};

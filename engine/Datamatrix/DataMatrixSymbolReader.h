@@ -29,6 +29,12 @@ class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
                                                         std::size_t limit) override;
 
  private:
+  // readAll without PURE_BARCODE; `lookAround` allows readAround (a window's read does not look
+  // around once more).
+  [[nodiscard]] std::vector<Scan::TFoundSymbol> readPicture(TBinaryBitmap& image,
+                                                            const Scan::TReadAreas& done,
+                                                            std::size_t limit, bool lookAround);
+
   [[nodiscard]] std::vector<Scan::TFoundSymbol> readPure(TBinaryBitmap& image,
                                                          const Scan::TReadAreas& done);
 
@@ -50,8 +56,6 @@ class TDataMatrixSymbolReader final : public Scan::ISymbolReader {
   void readWindow(TSession& session, const TLuminanceSource& luminances, int x, int y, int reach);
 
   TDataMatrixReader FReader;
-  // Set while a window of readAround is read: its read does not look around once more.
-  bool FInWindow = false;
 };
 
 }  // namespace tavoli::Datamatrix

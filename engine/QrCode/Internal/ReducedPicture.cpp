@@ -70,7 +70,7 @@ void reduceRows(const std::uint8_t* pixels, std::size_t sourceWidth, std::size_t
   }
 }
 
-// Column sums of up to this many rows fit 16 bits, which twice as many to a vector add.
+// Column sums of up to this many rows fit 16 bits, twice as many to a vector add as 32-bit ones.
 constexpr std::size_t kMaxNarrowFactor = 65535 / 255;
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Rows of colour pixels to grey, with the weights the engine uses for its own bitmaps.
+// Rows of colour pixels to grey: one conversion for the engine's own bitmaps and for the
+// pictures a library caller hands over.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,7 @@
 
 #include "tavoli/ImageView.h"
 
-namespace tavoli::Api {
+namespace tavoli::Common {
 
 // Writes the grey of each of the `width` pixels of `format` (not Gray8) from `pixel` to `out`:
 // (3482 R + 11721 G + 1181 B) / 16384, rounded down. Byte shuffles do eight pixels at a time
@@ -14,4 +15,4 @@ namespace tavoli::Api {
 void toGreyRow(PixelFormat format, const std::uint8_t* pixel, std::uint8_t* out,
                std::size_t width) noexcept;
 
-}  // namespace tavoli::Api
+}  // namespace tavoli::Common

@@ -1,4 +1,4 @@
-#include "engine/Api/GreyRows.h"
+#include "engine/Common/GreyRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavoli::Api {
+namespace tavoli::Common {
 namespace {
 
 // Every layout and every row length up to a few groups of sixteen (the fast path's unit and its
@@ -49,4 +49,4 @@ TEST(GreyRows, EveryPixelIsTheWeightedSumRoundedDown) {
 }
 
 }  // namespace
-}  // namespace tavoli::Api
+}  // namespace tavoli::Common

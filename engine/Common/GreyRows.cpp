@@ -1,15 +1,15 @@
-#include "engine/Api/GreyRows.h"
+#include "engine/Common/GreyRows.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #  define TAVOLI_GREY_AVX2 1
 #  include <immintrin.h>
 #endif
 
-namespace tavoli::Api {
+namespace tavoli::Common {
 namespace {
 
-// Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384): the same grey as the
-// engine's own bitmaps give, so a picture reads alike whichever way it arrives.
+// Weights 0.2125, 0.7154, 0.0721 in 14-bit fixed point (sum 16384), so the result never exceeds
+// 255: a picture reads alike whichever way it arrives.
 constexpr std::uint32_t kRedWeight = 3482;
 constexpr std::uint32_t kGreenWeight = 11721;
 constexpr std::uint32_t kBlueWeight = 1181;
@@ -124,4 +124,4 @@ void toGreyRow(PixelFormat format, const std::uint8_t* pixel, std::uint8_t* out,
   convert<4, 2, 1, 0>(pixel, out, width);
 }
 
-}  // namespace tavoli::Api
+}  // namespace tavoli::Common
