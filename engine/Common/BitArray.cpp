@@ -51,27 +51,6 @@ static_assert(reverseBits(1u) == 0x80000000u);
 static_assert(reverseBits(0x0000000Fu) == 0xF0000000u);
 static_assert(reverseBits(0x12345678u) == 0x1E6A2C48u);
 
-// The search behind getNextSet (complement = 0) and getNextUnset (complement = all ones): whole
-// words that hold no wanted bit are skipped, then the lowest wanted bit is counted.
-int nextWithComplement(std::span<const std::uint32_t> words, int size, int from,
-                       std::uint32_t complement) noexcept {
-  assert(from >= 0);
-  if (from >= size) {
-    return size;
-  }
-  std::size_t index = static_cast<std::size_t>(from >> 5);
-  std::uint32_t word = (words[index] ^ complement) & (~std::uint32_t{0} << (from & 31));
-  while (word == 0) {
-    if (++index == words.size()) {
-      return size;
-    }
-    word = words[index] ^ complement;
-  }
-  // Bits past the size may be set (complemented padding is all ones), hence the clamp.
-  const int found = static_cast<int>(index * 32) + std::countr_zero(word);
-  return std::min(found, size);
-}
-
 }  // namespace
 
 TBitArray::TBitArray() : Fbits(1, 0) {}
@@ -82,14 +61,6 @@ TBitArray::TBitArray(int size) {
   }
   Fbits.assign(wordsFor(size), 0);
   Fsize = size;
-}
-
-int TBitArray::getNextSet(int from) const noexcept {
-  return nextWithComplement(Fbits, Fsize, from, 0);
-}
-
-int TBitArray::getNextUnset(int from) const noexcept {
-  return nextWithComplement(Fbits, Fsize, from, ~std::uint32_t{0});
 }
 
 void TBitArray::setRange(int start, int ending) {

@@ -1,6 +1,7 @@
 // A row of bits, packed least significant bit first into 32-bit words; a set bit is dark.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +66,13 @@ class TBitArray {
 
   // Index of the first set bit at or after `from`, or Size() when there is none.
   // REQUIRES: from >= 0.
-  [[nodiscard]] int getNextSet(int from) const noexcept;
+  [[nodiscard]] int getNextSet(int from) const noexcept { return nextWithComplement(from, 0); }
 
   // Index of the first clear bit at or after `from`, or Size() when there is none.
   // REQUIRES: from >= 0.
-  [[nodiscard]] int getNextUnset(int from) const noexcept;
+  [[nodiscard]] int getNextUnset(int from) const noexcept {
+    return nextWithComplement(from, ~std::uint32_t{0});
+  }
 
   // Replaces the whole word holding bit i (word i / 32) by `newBits`.
   // REQUIRES: 0 <= i < 32 * Bits().size().
@@ -96,6 +99,27 @@ class TBitArray {
   [[nodiscard]] bool isRange(int start, int ending, bool value) const noexcept;
 
  private:
+  // The search behind getNextSet (complement 0) and getNextUnset (all ones): whole words that
+  // hold no wanted bit are skipped, then the lowest wanted bit is counted. Inline: the row
+  // readers call it once for every run of every row they read.
+  [[nodiscard]] int nextWithComplement(int from, std::uint32_t complement) const noexcept {
+    assert(from >= 0);
+    if (from >= Fsize) {
+      return Fsize;
+    }
+    std::size_t index = wordIndex(from);
+    std::uint32_t word = (Fbits[index] ^ complement) & (~std::uint32_t{0} << (from & 31));
+    while (word == 0) {
+      if (++index == Fbits.size()) {
+        return Fsize;
+      }
+      word = Fbits[index] ^ complement;
+    }
+    // Bits past the size may be set (complemented padding is all ones), hence the clamp.
+    const int found = static_cast<int>(index * 32) + std::countr_zero(word);
+    return found < Fsize ? found : Fsize;
+  }
+
   [[nodiscard]] static std::size_t wordIndex(int i) noexcept {
     return static_cast<std::size_t>(i >> 5);
   }

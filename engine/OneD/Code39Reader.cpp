@@ -1,7 +1,7 @@
 #include "engine/OneD/Code39Reader.h"
 
-#include <algorithm>
-#include <limits>
+#include <array>
+#include <utility>
 
 namespace tavoli::OneD {
 
@@ -95,43 +95,40 @@ std::string TCode39Reader::expandFullAscii(std::string_view encoded) {
 }
 
 int TCode39Reader::narrowWidePattern(std::span<const int> counters) {
+  // The narrowest threshold that leaves at most three runs wider is the fourth widest run: the
+  // runs are three wide and the rest narrow exactly when the third widest is wider than it.
+  // Every window of every row goes through here, so one pass keeps the four widest.
+  std::array<int, 4> widest{0, 0, 0, 0};
+  for (const int counter : counters) {
+    std::size_t k = widest.size();
+    while (k > 0 && counter > widest[k - 1]) {
+      if (k < widest.size()) {
+        widest[k] = widest[k - 1];
+      }
+      --k;
+    }
+    if (k < widest.size()) {
+      widest[k] = counter;
+    }
+  }
+  const int threshold = widest[3];
+  // Runs of no width are never narrow ones: with fewer than four runs of some width, no
+  // threshold leaves exactly three wider.
+  if (threshold <= 0 || widest[2] == threshold) {
+    return -1;
+  }
+  // No wide element may be half of all the wide width or more.
+  if (widest[0] * 2 >= widest[0] + widest[1] + widest[2]) {
+    return -1;
+  }
   const std::size_t numCounters = counters.size();
-  int maxNarrowCounter = 0;
-  int wideCounters = 0;
-  do {
-    int minCounter = std::numeric_limits<int>::max();
-    for (const int counter : counters) {
-      if (counter < minCounter && counter > maxNarrowCounter) {
-        minCounter = counter;
-      }
+  int pattern = 0;
+  for (std::size_t i = 0; i < numCounters; ++i) {
+    if (counters[i] > threshold) {
+      pattern |= 1 << (numCounters - 1 - i);
     }
-    maxNarrowCounter = minCounter;
-    wideCounters = 0;
-    int totalWideCountersWidth = 0;
-    int pattern = 0;
-    for (std::size_t i = 0; i < numCounters; ++i) {
-      const int counter = counters[i];
-      if (counter > maxNarrowCounter) {
-        pattern |= 1 << (numCounters - 1 - i);
-        ++wideCounters;
-        totalWideCountersWidth += counter;
-      }
-    }
-    if (wideCounters == 3) {
-      // No wide element may be half of all the wide width or more.
-      for (std::size_t i = 0; i < numCounters && wideCounters > 0; ++i) {
-        const int counter = counters[i];
-        if (counter > maxNarrowCounter) {
-          --wideCounters;
-          if (counter * 2 >= totalWideCountersWidth) {
-            return -1;
-          }
-        }
-      }
-      return pattern;
-    }
-  } while (wideCounters > 3);
-  return -1;
+  }
+  return pattern;
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, Common::TBitArray& row,

@@ -91,12 +91,12 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
   return rows;
 }
 
-// Whether nearly all of `outline` lies where `covered(x, y)` holds, judged on a grid of points
-// across it.
+// Whether at least `share` (nearly all by default) of `outline` lies where `covered(x, y)`
+// holds, judged on a grid of points across it.
 template <typename Covered>
-bool mostlyCovered(const Quadrilateral& outline, Covered covered) {
+bool mostlyCovered(const Quadrilateral& outline, Covered covered, float share = 0.9f) {
   constexpr int kGrid = 6;
-  constexpr int kEnough = kGrid * kGrid * 9 / 10;
+  const auto enough = static_cast<int>(share * static_cast<float>(kGrid * kGrid));
   int inside = 0;
   for (int i = 0; i < kGrid; ++i) {
     for (int j = 0; j < kGrid; ++j) {
@@ -110,7 +110,7 @@ bool mostlyCovered(const Quadrilateral& outline, Covered covered) {
       inside += covered(x, y) ? 1 : 0;
     }
   }
-  return inside >= kEnough;
+  return inside >= enough;
 }
 
 // How far a patch's cells reach past its bars along them, at most: its cells lie on a grid, and
@@ -136,10 +136,11 @@ Quadrilateral barsOf(const OneD::TBarRegion& region) {
   return bars;
 }
 
-// Whether the areas read so far cover nearly all of `region`'s bars (a patch may hold several
-// symbols, some read and some not).
-bool mostlyRead(const OneD::TBarRegion& region, const TReadAreas& areas) {
-  return mostlyCovered(barsOf(region), [&](float x, float y) { return areas.contains(x, y); });
+// Whether the areas read so far cover at least `share` (nearly all by default) of `region`'s
+// bars (a patch may hold several symbols, some read and some not).
+bool mostlyRead(const OneD::TBarRegion& region, const TReadAreas& areas, float share = 0.9f) {
+  return mostlyCovered(
+      barsOf(region), [&](float x, float y) { return areas.contains(x, y); }, share);
 }
 
 // How near a side where a window cuts through the picture a read may end: a row reader takes the
@@ -185,6 +186,48 @@ TTurnedWindow windowFor(const TPictureTurn& turn, const OneD::TBarRegion& region
   const int y0 = clip(std::floor(top), turn.height());
   const int y1 = clip(std::ceil(bottom), turn.height());
   return TTurnedWindow(turn, x0, y0, x1 - x0, y1 - y0);
+}
+
+// Whether `source`, the picture's greys in `window`, shows printed bars (see
+// OneD::showsPrintedBars) other than those within a cell of `areas`: a read's area ends at the
+// rows and patterns the reader saw, and the bars beyond are its own.
+bool showsBarsBesides(const TTurnedWindowSource& source, const TTurnedWindow& window,
+                      const TReadAreas& areas) {
+  // Most patches in a photo are texture or noise; a look at a few rows spares every reader's
+  // two reads of them.
+  const auto rowPart = [&source](int y, int from, int count, std::uint8_t* out) {
+    source.getRowPart(y, from, count, out);
+  };
+  return OneD::showsPrintedBars(source.Width(), source.Height(), rowPart,
+                                areasOn(window, areas, OneD::kBarCell));
+}
+
+// How much of a patch of bars the symbols read may cover before the rows leave it unless it
+// shows printed bars elsewhere: the speckle around a symbol makes small patches that reach into
+// it, and one patch may hold two symbols side by side.
+constexpr float kHalfRead = 0.5f;
+
+// Which rows of `luminances` the linear readers still read: those near one of `regions` that
+// `areas` do not mostly cover, and not half covered with no other printed bars.
+std::vector<std::uint8_t> rowsNearUnread(const std::vector<OneD::TBarRegion>& regions,
+                                         const TReadAreas& areas,
+                                         const TLuminanceSourcePtr& luminances) {
+  std::vector<OneD::TBarRegion> unread;
+  std::copy_if(regions.begin(), regions.end(), std::back_inserter(unread),
+               [&](const OneD::TBarRegion& region) {
+                 if (mostlyRead(region, areas)) {
+                   return false;
+                 }
+                 if (!mostlyRead(region, areas, kHalfRead)) {
+                   return true;
+                 }
+                 const TPictureTurn turn(luminances->Width(), luminances->Height(),
+                                         std::fmod(region.degrees + 180.0, 180.0));
+                 const TTurnedWindow window = windowFor(turn, region);
+                 return window.width() >= 2 * OneD::kBarCell && window.height() >= 1 &&
+                        showsBarsBesides(TTurnedWindowSource(luminances, window), window, areas);
+               });
+  return rowsNearBars(unread, luminances->Height());
 }
 
 }  // namespace
@@ -270,16 +313,14 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
       // The matrix readers go first: the rows need not cross the patches a matrix symbol read
       // shows (its modules look like bars).
       readWith(image, TAsked::Matrix, nullptr, 0.0, symbols, areas, !firstPass);
-      std::vector<OneD::TBarRegion> unread;
-      std::copy_if(bars->begin(), bars->end(), std::back_inserter(unread),
-                   [&](const OneD::TBarRegion& region) { return !mostlyRead(region, areas); });
-      focusLinearReaders(rowsNearBars(unread, height));
-      readWith(image, TAsked::Linear, nullptr, 0.0, symbols, areas, !firstPass);
+      focusLinearReaders(rowsNearUnread(*bars, areas, luminances));
+      readWith(image, TAsked::Linear, nullptr, 0.0, symbols, areas, !firstPass, &*bars);
     } else {
       if (bars) {
         focusLinearReaders(rowsNearBars(*bars, height));
       }
-      readWith(image, TAsked::All, nullptr, 0.0, symbols, areas, !firstPass);
+      readWith(image, TAsked::All, nullptr, 0.0, symbols, areas, !firstPass,
+               bars ? &*bars : nullptr);
     }
     if (bars) {
       focusLinearReaders({});
@@ -377,14 +418,7 @@ void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
       // Rows thresholded each from its own histogram read sharp bars best; where they read
       // nothing, local thresholds from the edges read a blurred or unevenly lit patch.
       const auto source = std::make_shared<TTurnedWindowSource>(luminances, window);
-      // Most patches in a photo are texture or noise; a look at a few rows spares every
-      // reader's two reads of them. Bars within a cell of a symbol read are its own: a read's
-      // area ends at the rows and patterns the reader saw.
-      const auto rowPart = [&source](int y, int from, int count, std::uint8_t* out) {
-        source->getRowPart(y, from, count, out);
-      };
-      if (!OneD::showsPrintedBars(source->Width(), source->Height(), rowPart,
-                                  areasOn(window, areas, OneD::kBarCell))) {
+      if (!showsBarsBesides(*source, window, areas)) {
         return false;
       }
       barsShown = true;
@@ -455,9 +489,11 @@ void TSymbolScan::readTurned(const TLuminanceSourcePtr& luminances, double degre
 }
 
 void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window,
-                           double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass) {
+                           double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass,
+                           const std::vector<OneD::TBarRegion>* bars) {
   // The readers of a turned picture see the areas read so far where they lie on it.
   TReadAreas turnedAreas = window != nullptr ? areasOn(*window, areas) : TReadAreas();
+  bool refocus = false;
   for (Entry& entry : FReaders) {
     if (full(symbols)) {
       return;
@@ -495,7 +531,13 @@ void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWind
       const float reach = laterPass ? margins.across + 10.0f : 0.0f;
       if (symbols.add(std::move(symbol), reach, entry.rank)) {
         areas.add(outline, margins.along, margins.across);
+        refocus = bars != nullptr;
       }
+    }
+    // Every reader would read a symbol's rows again, to find nothing new there.
+    if (refocus) {
+      focusLinearReaders(rowsNearUnread(*bars, areas, image.LuminanceSource().shared_from_this()));
+      refocus = false;
     }
   }
 }

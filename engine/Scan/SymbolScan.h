@@ -83,9 +83,12 @@ class TSymbolScan final {
 
   // Asks the readers (those `asked`) on `image`; `window`, when given,
   // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
-  // back.
+  // back. `bars`, when given, are the patches of bars of `image` whose rows the linear readers
+  // read: after a reader reads a symbol, the readers after it leave the rows of the patches
+  // now mostly read.
   void readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window, double degrees,
-                TSymbolSet& symbols, TReadAreas& areas, bool laterPass);
+                TSymbolSet& symbols, TReadAreas& areas, bool laterPass,
+                const std::vector<OneD::TBarRegion>* bars = nullptr);
 
   // The patches of bars of `image`'s black matrix; none looked for (nullopt) without a linear
   // reader or a black matrix.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,40 @@ TEST(TCode39Reader, StopNeedsHalfItsWidthOfWhiteUnlessAtTheRowEnd) {
 
 TEST(TCode39Reader, RejectsACharacterWithFourWideElements) {
   EXPECT_EQ(read39(code39Modules("*!*"), false, false), std::nullopt);
+}
+
+// A character's wide elements are the runs wider than its fourth widest, whatever their
+// widths; it reads only when three are wider and none makes half of their width.
+TEST(TCode39Reader, ClassifiesACharacterByItsThreeWidestRuns) {
+  // '*' with narrow 1 and wide 3, a gap, then 'A' (wide: first, sixth and ninth), a gap, '*'.
+  const std::vector<int> asterisk{1, 3, 1, 1, 3, 1, 3, 1, 1};
+
+  struct Case {
+    std::vector<int> a;
+    bool reads;
+  };
+
+  const Case cases[] = {
+      {{3, 1, 1, 1, 1, 3, 1, 1, 3}, true},
+      // Uneven wide and narrow runs, as a photographed row shows them.
+      {{4, 1, 2, 1, 2, 3, 1, 2, 3}, true},
+      {{3, 1, 1, 1, 2, 3, 1, 1, 3}, true},
+      // The third widest no wider than the fourth: never exactly three wide.
+      {{3, 1, 1, 1, 3, 3, 1, 1, 3}, false},
+      {{3, 1, 1, 1, 1, 3, 1, 1, 1}, false},
+      // One wide element half the wide width.
+      {{2, 1, 1, 1, 1, 2, 1, 1, 4}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> runs = asterisk;
+    for (const std::vector<int>* character : {&c.a, &asterisk}) {
+      runs.push_back(1);
+      runs.insert(runs.end(), character->begin(), character->end());
+    }
+    EXPECT_EQ(read39(test::modulesFromRuns(runs), false, false),
+              c.reads ? std::optional<std::string>("A") : std::nullopt)
+        << ::testing::PrintToString(c.a);
+  }
 }
 
 TEST(TCode39Reader, ExpandsFullAsciiByTheStandardTable) {

@@ -327,5 +327,30 @@ TEST(SymbolScanTest, LinearSymbolsAtAnyAngleReadByDefault) {
   }
 }
 
+// A reader asked later still reads the rows of a patch of bars that an earlier reader's symbol
+// covers in part: one patch holds both symbols side by side.
+TEST(SymbolScanTest, SymbolsOnTheSameRowsAsOneReadStillRead) {
+  const std::string ean = test::modulesFromHex("A2 D3 B3 26 F4 EA B3 6C 85 72 74 4A");
+  const std::string itf =
+      test::modulesFromHex("AA 2E E3 BA 22 A3 A3 BA 2E 88 E2 EB 8E A8 8E 8E BA");
+  const test::LinearPlacement placements[] = {
+      {ean, 2, 20, 30, 90, false},
+      {itf, 2, 20 + 2 * static_cast<int>(ean.size()) + 40, 30, 90, false},
+  };
+  const Platform::TBitmap picture = test::renderLinearScene(720, 150, placements);
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(picture.Width() * picture.Height()));
+  for (std::size_t i = 0; i < grey.size(); ++i) {
+    grey[i] = picture.pixels()[3 * i];
+  }
+  TSymbolScan scan(nullptr);
+  const std::vector<TFoundSymbol> found = scan.scan(std::make_shared<TRGBLuminanceSource>(
+      grey, picture.Width(), picture.Height(), TBitmapFormat::Gray8));
+  std::vector<std::string> texts;
+  for (const TFoundSymbol& symbol : found) {
+    texts.push_back(symbol.result->text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"5901234123457", "72304982933195"}));
+}
+
 }  // namespace
 }  // namespace tavoli::Scan
