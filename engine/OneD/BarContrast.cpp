@@ -1,7 +1,6 @@
 #include "engine/OneD/BarContrast.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -15,8 +14,15 @@ namespace {
 // Rows between the bands tested: a symbol's bars stand at least a few bands tall in any patch
 // that found it.
 constexpr int kBandStep = 8;
-// Sums of three 8-bit rows.
-constexpr int kSumLevels = 3 * 255 + 1;
+
+// The level below which `share` tenths of `levels` lie (as Common::histogramPercentile counts
+// it). `levels` is reordered. Bands are a patch's width of a few hundred pixels at most, fewer
+// than a histogram of three rows' sums has levels.
+int percentile(std::span<int> levels, int share) {
+  const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size()) * share / 10;
+  std::nth_element(levels.begin(), at, levels.end());
+  return *at;
+}
 
 // Crossings of the middle of [low, high] by `sums`.
 int crossingsOf(std::span<const int> sums, int low, int high) {
@@ -49,11 +55,11 @@ bool showsPrintedBars(int width, int height, const TRowPartReader& rowPart,
   }
   const auto length = static_cast<std::size_t>(count);
   std::vector<int> sums(length);
+  std::vector<int> ordered(length);
   std::vector<std::uint8_t> rows(3 * length);
   // Whether each pixel of the band is looked at.
   std::vector<std::uint8_t> shown(length);
   std::vector<std::pair<int, int>> hidden;
-  std::array<int, kSumLevels> histogram{};
   for (int y = 1; y + 1 < height; y += kBandStep) {
     std::fill(shown.begin(), shown.end(), 1);
     read.rowSpans(y, width, hidden);
@@ -67,20 +73,19 @@ bool showsPrintedBars(int width, int height, const TRowPartReader& rowPart,
     for (int k = 0; k < 3; ++k) {
       rowPart(y - 1 + k, from, count, rows.data() + static_cast<std::size_t>(k) * length);
     }
-    histogram.fill(0);
     std::size_t kept = 0;
     for (std::size_t x = 0; x < length; ++x) {
-      const int sum = rows[x] + rows[length + x] + rows[2 * length + x];
-      sums[kept] = sum;
+      sums[kept] = rows[x] + rows[length + x] + rows[2 * length + x];
       kept += shown[x];
-      histogram[static_cast<std::size_t>(sum)] += shown[x];
     }
     if (kept < static_cast<std::size_t>(2 * kMinBarCrossings)) {
       continue;
     }
     const std::span<const int> band(sums.data(), kept);
-    const int low = Common::histogramPercentile(histogram, static_cast<int>(kept), 1);
-    const int high = Common::histogramPercentile(histogram, static_cast<int>(kept), 9);
+    const std::span<int> levels(ordered.data(), kept);
+    std::copy(band.begin(), band.end(), levels.begin());
+    const int low = percentile(levels, 1);
+    const int high = percentile(levels, 9);
     if (high - low >= 3 * kMinBarContrast && crossingsOf(band, low, high) >= kMinBarCrossings) {
       return true;
     }

@@ -91,12 +91,12 @@ std::vector<std::uint8_t> rowsNearBars(const std::vector<OneD::TBarRegion>& regi
   return rows;
 }
 
-// Whether at least `share` (nearly all by default) of `outline` lies where `covered(x, y)`
-// holds, judged on a grid of points across it.
+// Points of the grid coveredPoints judges an outline by, along each side.
+constexpr int kGrid = 6;
+
+// How many of a grid of kGrid × kGrid points across `outline` lie where `covered(x, y)` holds.
 template <typename Covered>
-bool mostlyCovered(const Quadrilateral& outline, Covered covered, float share = 0.9f) {
-  constexpr int kGrid = 6;
-  const auto enough = static_cast<int>(share * static_cast<float>(kGrid * kGrid));
+int coveredPoints(const Quadrilateral& outline, Covered covered) {
   int inside = 0;
   for (int i = 0; i < kGrid; ++i) {
     for (int j = 0; j < kGrid; ++j) {
@@ -110,7 +110,13 @@ bool mostlyCovered(const Quadrilateral& outline, Covered covered, float share = 
       inside += covered(x, y) ? 1 : 0;
     }
   }
-  return inside >= enough;
+  return inside;
+}
+
+// Whether nearly all of `outline` lies where `covered(x, y)` holds.
+template <typename Covered>
+bool mostlyCovered(const Quadrilateral& outline, Covered covered) {
+  return coveredPoints(outline, covered) >= kGrid * kGrid * 9 / 10;
 }
 
 // How far a patch's cells reach past its bars along them, at most: its cells lie on a grid, and
@@ -136,11 +142,15 @@ Quadrilateral barsOf(const OneD::TBarRegion& region) {
   return bars;
 }
 
-// Whether the areas read so far cover at least `share` (nearly all by default) of `region`'s
-// bars (a patch may hold several symbols, some read and some not).
-bool mostlyRead(const OneD::TBarRegion& region, const TReadAreas& areas, float share = 0.9f) {
-  return mostlyCovered(
-      barsOf(region), [&](float x, float y) { return areas.contains(x, y); }, share);
+// Whether the areas read so far cover nearly all of `region`'s bars (a patch may hold several
+// symbols, some read and some not).
+bool mostlyRead(const OneD::TBarRegion& region, const TReadAreas& areas) {
+  return mostlyCovered(barsOf(region), [&](float x, float y) { return areas.contains(x, y); });
+}
+
+// Whether a symbol read reaches into `region`.
+bool partlyRead(const OneD::TBarRegion& region, const TReadAreas& areas) {
+  return coveredPoints(region.outline, [&](float x, float y) { return areas.contains(x, y); }) > 0;
 }
 
 // How near a side where a window cuts through the picture a read may end: a row reader takes the
@@ -200,34 +210,6 @@ bool showsBarsBesides(const TTurnedWindowSource& source, const TTurnedWindow& wi
   };
   return OneD::showsPrintedBars(source.Width(), source.Height(), rowPart,
                                 areasOn(window, areas, OneD::kBarCell));
-}
-
-// How much of a patch of bars the symbols read may cover before the rows leave it unless it
-// shows printed bars elsewhere: the speckle around a symbol makes small patches that reach into
-// it, and one patch may hold two symbols side by side.
-constexpr float kHalfRead = 0.5f;
-
-// Which rows of `luminances` the linear readers still read: those near one of `regions` that
-// `areas` do not mostly cover, and not half covered with no other printed bars.
-std::vector<std::uint8_t> rowsNearUnread(const std::vector<OneD::TBarRegion>& regions,
-                                         const TReadAreas& areas,
-                                         const TLuminanceSourcePtr& luminances) {
-  std::vector<OneD::TBarRegion> unread;
-  std::copy_if(regions.begin(), regions.end(), std::back_inserter(unread),
-               [&](const OneD::TBarRegion& region) {
-                 if (mostlyRead(region, areas)) {
-                   return false;
-                 }
-                 if (!mostlyRead(region, areas, kHalfRead)) {
-                   return true;
-                 }
-                 const TPictureTurn turn(luminances->Width(), luminances->Height(),
-                                         std::fmod(region.degrees + 180.0, 180.0));
-                 const TTurnedWindow window = windowFor(turn, region);
-                 return window.width() >= 2 * OneD::kBarCell && window.height() >= 1 &&
-                        showsBarsBesides(TTurnedWindowSource(luminances, window), window, areas);
-               });
-  return rowsNearBars(unread, luminances->Height());
 }
 
 }  // namespace
@@ -308,23 +290,27 @@ std::vector<TFoundSymbol> TSymbolScan::scan(const TLuminanceSourcePtr& source) {
     TBinaryBitmap image(&binarizer);
     // The rows far from every patch of bars hold no linear symbol: the linear readers, which
     // read every fifth row, skip them.
-    const std::optional<std::vector<OneD::TBarRegion>> bars = barRegions(image);
-    if (bars && FMaxSymbols == 0) {
+    std::optional<TPatches> patches;
+    if (std::optional<std::vector<OneD::TBarRegion>> bars = barRegions(image)) {
+      const std::size_t count = bars->size();
+      patches = TPatches{std::move(*bars), std::vector<std::uint8_t>(count, 0)};
+    }
+    TPatches* const known = patches ? &*patches : nullptr;
+    if (patches && FMaxSymbols == 0) {
       // The matrix readers go first: the rows need not cross the patches a matrix symbol read
       // shows (its modules look like bars).
       readWith(image, TAsked::Matrix, nullptr, 0.0, symbols, areas, !firstPass);
-      focusLinearReaders(rowsNearUnread(*bars, areas, luminances));
-      readWith(image, TAsked::Linear, nullptr, 0.0, symbols, areas, !firstPass, &*bars);
+      focusOnUnread(*patches, areas, luminances);
+      readWith(image, TAsked::Linear, nullptr, 0.0, symbols, areas, !firstPass, known);
     } else {
-      if (bars) {
-        focusLinearReaders(rowsNearBars(*bars, height));
+      if (patches) {
+        focusLinearReaders(rowsNearBars(patches->regions, height));
       }
-      readWith(image, TAsked::All, nullptr, 0.0, symbols, areas, !firstPass,
-               bars ? &*bars : nullptr);
+      readWith(image, TAsked::All, nullptr, 0.0, symbols, areas, !firstPass, known);
     }
-    if (bars) {
+    if (patches) {
       focusLinearReaders({});
-      readBarRegions(*bars, luminances, symbols, areas, tried);
+      readBarRegions(*patches, luminances, symbols, areas, tried);
       // Rows across the picture turned by a quarter, for symbols standing upright that no
       // patch showed; each row's own histogram (edge-block thresholds would binarize the whole
       // turned picture once more).
@@ -382,14 +368,45 @@ void TSymbolScan::focusLinearReaders(const std::vector<std::uint8_t>& rows) {
   }
 }
 
-void TSymbolScan::readBarRegions(const std::vector<OneD::TBarRegion>& regions,
-                                 const TLuminanceSourcePtr& luminances, TSymbolSet& symbols,
-                                 TReadAreas& areas, std::vector<TTriedPatch>& tried) {
-  for (const OneD::TBarRegion& region : regions) {
+void TSymbolScan::focusOnUnread(TPatches& patches, const TReadAreas& areas,
+                                const TLuminanceSourcePtr& luminances) {
+  std::vector<OneD::TBarRegion> unread;
+  for (std::size_t i = 0; i < patches.regions.size(); ++i) {
+    const OneD::TBarRegion& region = patches.regions[i];
+    // Steeper patches are read in windows along their own way.
+    if (patches.barless[i] != 0 || OneD::wayDifference(region.degrees, 0.0) > kRowsReadSlope ||
+        mostlyRead(region, areas)) {
+      continue;
+    }
+    if (!partlyRead(region, areas)) {
+      unread.push_back(region);
+      continue;
+    }
+    // A symbol read leaves the speckle around it as patches that reach into it: a look at a few
+    // rows spares every linear reader's reads of the rows across them. One patch may hold two
+    // symbols side by side.
+    const TPictureTurn turn(luminances->Width(), luminances->Height(),
+                            std::fmod(region.degrees + 180.0, 180.0));
+    const TTurnedWindow window = windowFor(turn, region);
+    if (window.width() >= 2 * OneD::kBarCell && window.height() >= 1 &&
+        showsBarsBesides(TTurnedWindowSource(luminances, window), window, areas)) {
+      unread.push_back(region);
+    } else {
+      patches.barless[i] = 1;
+    }
+  }
+  focusLinearReaders(rowsNearBars(unread, luminances->Height()));
+}
+
+void TSymbolScan::readBarRegions(const TPatches& patches, const TLuminanceSourcePtr& luminances,
+                                 TSymbolSet& symbols, TReadAreas& areas,
+                                 std::vector<TTriedPatch>& tried) {
+  for (std::size_t i = 0; i < patches.regions.size(); ++i) {
+    const OneD::TBarRegion& region = patches.regions[i];
     if (full(symbols)) {
       return;
     }
-    if (mostlyRead(region, areas)) {
+    if (patches.barless[i] != 0 || mostlyRead(region, areas)) {
       continue;
     }
     const bool readBefore = std::any_of(tried.begin(), tried.end(), [&](const TTriedPatch& patch) {
@@ -490,7 +507,7 @@ void TSymbolScan::readTurned(const TLuminanceSourcePtr& luminances, double degre
 
 void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window,
                            double degrees, TSymbolSet& symbols, TReadAreas& areas, bool laterPass,
-                           const std::vector<OneD::TBarRegion>* bars) {
+                           TPatches* patches) {
   // The readers of a turned picture see the areas read so far where they lie on it.
   TReadAreas turnedAreas = window != nullptr ? areasOn(*window, areas) : TReadAreas();
   bool refocus = false;
@@ -531,12 +548,12 @@ void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWind
       const float reach = laterPass ? margins.across + 10.0f : 0.0f;
       if (symbols.add(std::move(symbol), reach, entry.rank)) {
         areas.add(outline, margins.along, margins.across);
-        refocus = bars != nullptr;
+        refocus = patches != nullptr;
       }
     }
     // Every reader would read a symbol's rows again, to find nothing new there.
     if (refocus) {
-      focusLinearReaders(rowsNearUnread(*bars, areas, image.LuminanceSource().shared_from_this()));
+      focusOnUnread(*patches, areas, image.LuminanceSource().shared_from_this());
       refocus = false;
     }
   }

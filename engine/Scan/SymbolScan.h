@@ -81,14 +81,27 @@ class TSymbolScan final {
   // Which of the readers a call of readWith asks.
   enum class TAsked { All, Matrix, Linear };
 
+  // A pass's patches of bars (see barRegions), and which of them (1) showed no printed bars
+  // when looked at: neither the rows nor the windows read those.
+  struct TPatches {
+    std::vector<OneD::TBarRegion> regions;
+    std::vector<std::uint8_t> barless;
+  };
+
   // Asks the readers (those `asked`) on `image`; `window`, when given,
   // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
-  // back. `bars`, when given, are the patches of bars of `image` whose rows the linear readers
-  // read: after a reader reads a symbol, the readers after it leave the rows of the patches
-  // now mostly read.
+  // back. `patches`, when given, are those of `image`, whose rows the linear readers read:
+  // after a reader reads a symbol, the readers after it are focused again (focusOnUnread).
   void readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window, double degrees,
                 TSymbolSet& symbols, TReadAreas& areas, bool laterPass,
-                const std::vector<OneD::TBarRegion>* bars = nullptr);
+                TPatches* patches = nullptr);
+
+  // Focuses the linear readers on the rows near those of `patches` no steeper than the rows
+  // read that `areas` do not mostly cover and, where a symbol read reaches into one, that show
+  // printed bars besides `areas` (tested on `luminances`; a patch that shows none is remembered
+  // in `patches`).
+  void focusOnUnread(TPatches& patches, const TReadAreas& areas,
+                     const TLuminanceSourcePtr& luminances);
 
   // The patches of bars of `image`'s black matrix; none looked for (nullopt) without a linear
   // reader or a black matrix.
@@ -103,13 +116,13 @@ class TSymbolScan final {
     double degrees;
   };
 
-  // Reads, with the linear readers, along each of `regions` that runs at a slope and lies
+  // Reads, with the linear readers, along each of `patches` that runs at a slope and lies
   // outside `areas`, on the greyscale `luminances` turned by the region's way. A region that
-  // lies within one of `tried` along the same way is skipped (the later passes find most
-  // patches again, and a window reads the same whichever pass found it); the rest are added.
-  void readBarRegions(const std::vector<OneD::TBarRegion>& regions,
-                      const TLuminanceSourcePtr& luminances, TSymbolSet& symbols, TReadAreas& areas,
-                      std::vector<TTriedPatch>& tried);
+  // showed no printed bars or lies within one of `tried` along the same way is skipped (the
+  // later passes find most patches again, and a window reads the same whichever pass found it);
+  // the rest are added.
+  void readBarRegions(const TPatches& patches, const TLuminanceSourcePtr& luminances,
+                      TSymbolSet& symbols, TReadAreas& areas, std::vector<TTriedPatch>& tried);
   [[nodiscard]] bool full(const TSymbolSet& symbols) const noexcept;
 
   // Reads the linear symbols of `luminances` turned by `degrees`, binarized with
