@@ -259,6 +259,12 @@ std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TB
   int startCode = -1;
   const auto window = findRunWindow(
       row, 0, false, counters, [&row, &startCode](std::span<const int> runs, int start, int end) {
+        // Half the start character's width of white before it, or white up to the row's edge:
+        // looked at first, as inside a symbol it is seldom there.
+        const int quietStart = std::max(0, start - (end - start) / 2);
+        if (!row.isRange(quietStart, start, false)) {
+          return false;
+        }
         int bestVariance = kMaxAvgVariance;
         startCode = -1;
         TRunsMatch match(runs, kMaxIndividualVariance);
@@ -269,9 +275,7 @@ std::optional<std::array<int, 3>> TCode128Reader::findStartCode(const Common::TB
             startCode = code;
           }
         }
-        // Half the start character's width of white before it, or white up to the row's edge.
-        const int quietStart = std::max(0, start - (end - start) / 2);
-        return startCode >= 0 && row.isRange(quietStart, start, false);
+        return startCode >= 0;
       });
   if (!window) {
     return std::nullopt;
