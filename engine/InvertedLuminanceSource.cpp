@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Exceptions.h"
+#include "engine/Platform/HugePages.h"
 
 namespace tavoli {
 
@@ -30,7 +31,7 @@ TInvertedLuminanceSource::TInvertedLuminanceSource(TLuminanceSourcePtr wrapped)
 std::span<const std::uint8_t> TInvertedLuminanceSource::Matrix() const {
   std::call_once(FInvertedMatrixBuilt, [this] {
     const std::span<const std::uint8_t> matrix = delegate->Matrix();
-    invertedMatrix.resize(matrix.size());
+    invertedMatrix = Platform::largeVector<std::uint8_t>(matrix.size());
     std::transform(matrix.begin(), matrix.end(), invertedMatrix.begin(), inverted);
   });
   return invertedMatrix;

@@ -11,6 +11,7 @@
 #include "engine/BaseLuminanceSource.h"
 #include "engine/Common/GreyRows.h"
 #include "engine/InvertedLuminanceSource.h"
+#include "engine/Platform/HugePages.h"
 #include "engine/RGBLuminanceSource.h"
 
 namespace tavoli::Api {
@@ -73,6 +74,7 @@ std::vector<std::uint8_t> greyOf(const ImageView& image) {
   const auto rowWidth = static_cast<std::size_t>(image.width());
   std::vector<std::uint8_t> grey;
   grey.reserve(rowWidth * static_cast<std::size_t>(image.height()));
+  Platform::preferHugePages(grey.data(), grey.capacity());
   std::vector<std::uint8_t> row(image.format() == PixelFormat::Gray8 ? 0 : rowWidth);
   for (int y = 0; y < image.height(); ++y) {
     const std::uint8_t* pixels = image.row(y);

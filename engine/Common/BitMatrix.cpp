@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Exceptions.h"
+#include "engine/Platform/HugePages.h"
 
 namespace tavoli::Common {
 
@@ -36,7 +37,8 @@ TBitMatrix::TBitMatrix(int width, int height)
     : Fwidth(validated(width)),
       Fheight(validated(height)),
       FrowSize(rowWords(width)),
-      Fbits(static_cast<std::size_t>(FrowSize) * static_cast<std::size_t>(height), 0) {}
+      Fbits(Platform::largeVector<std::uint32_t>(static_cast<std::size_t>(FrowSize) *
+                                                 static_cast<std::size_t>(height))) {}
 
 TBitMatrix::TBitMatrix(int dimension) : TBitMatrix(dimension, dimension) {}
 
