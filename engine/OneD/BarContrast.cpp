@@ -16,8 +16,8 @@ namespace {
 constexpr int kBandStep = 8;
 
 // The level below which `share` tenths of `levels` lie (as Common::histogramPercentile counts
-// it). `levels` is reordered. Bands are a patch's width of a few hundred pixels at most, fewer
-// than a histogram of three rows' sums has levels.
+// it). `levels` is reordered. Most bands are a patch's width of a few hundred pixels, fewer than
+// the 766 levels a histogram of three rows' sums would clear and scan for each.
 int percentile(std::span<int> levels, int share) {
   const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size()) * share / 10;
   std::nth_element(levels.begin(), at, levels.end());
