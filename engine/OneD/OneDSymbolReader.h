@@ -29,8 +29,10 @@ class TOneDSymbolReader final : public Scan::ISymbolReader {
  public:
   static constexpr int kMaxReadsPerRow = 16;
   // Quiet zones a row is read on from after a read fails, each way: one finds the symbol beside
-  // another; each more costs a row decode on every row of text or texture.
-  static constexpr int kMaxSkipsPerRow = 1;
+  // another, a second one a symbol past two stretches of print or speckle whose start patterns
+  // a reader that stops at the first it meets (ITF's) tried first. Each more costs a row decode
+  // on every row of text or texture near bars.
+  static constexpr int kMaxSkipsPerRow = 2;
 
   // REQUIRES: reader != nullptr.
   explicit TOneDSymbolReader(std::unique_ptr<TOneDReader> reader);

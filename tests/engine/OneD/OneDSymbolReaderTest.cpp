@@ -303,6 +303,34 @@ TEST(TOneDSymbolReader, ReadsTwoItfSymbolsSideBySide) {
   EXPECT_EQ(texts, (std::vector<std::string>{"0123456789", "98765432"}));
 }
 
+// ITF tries only the first start pattern it meets: two stretches of print before a label on the
+// same rows (text, speckle) each hold one, and the row still reaches the symbol.
+TEST(TOneDSymbolReader, ReadsPastTwoStretchesOfPrintBeforeASymbol) {
+  // Runs of one pixel: narrow elements 2, wide ones 5 (a ratio of 2.5, as printed).
+  const auto scaled = [](std::string_view modules) {
+    std::string pixels;
+    for (std::size_t i = 0; i < modules.size();) {
+      std::size_t run = 1;
+      while (i + run < modules.size() && modules[i + run] == modules[i]) {
+        ++run;
+      }
+      pixels.append(run == 1 ? 2 : 5, modules[i]);
+      i += run;
+    }
+    return pixels;
+  };
+  const std::string itf = scaled(test::modulesFromHex("A8 BB A2 38 AE 8B 8B AE E8 8E 8B 8B A"));
+  // Narrow bars and spaces, then wider ones: a start pattern that decodes to nothing.
+  const std::string print = test::modulesFromRuns(std::vector<int>{
+      2, 2, 2, 2, 6, 2, 4, 4, 2, 6, 6, 2, 2, 4, 4, 6, 2, 2, 6, 4, 2, 2, 4, 6, 2, 4, 6, 2, 2, 4, 2});
+  const std::vector<LinearPlacement> placements{
+      {print, 1, 20, 10, 60}, {print, 1, 160, 10, 60}, {itf, 1, 300, 10, 60}};
+  const auto found =
+      readAll(std::make_unique<TITFReader>(), test::renderLinearScene(600, 80, placements));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].result->text(), "0123456789");
+}
+
 TEST(TOneDSymbolReader, SkipsWhatIsDoneAndStopsAtTheLimit) {
   const std::vector<LinearPlacement> placements{
       {kHello, 2, 20, 10, 40}, {kTavoli, 2, 250, 10, 40}, {kHello, 2, 20, 58, 40}};
