@@ -522,6 +522,12 @@ void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWind
     if (window != nullptr && !entry.reader->worthReading(image)) {
       continue;
     }
+    // A linear reader would read the rows of the symbols read since the readers were last
+    // focused again, to find nothing new there.
+    if (refocus && readsRows(entry.format)) {
+      focusOnUnread(*patches, areas, image.LuminanceSource().shared_from_this());
+      refocus = false;
+    }
     const std::size_t room = FMaxSymbols == 0 ? 0 : FMaxSymbols - symbols.size();
     const TDecodeHints* hints = readsRows(entry.format) ? &FLinearHints : FHints.get();
     std::vector<TFoundSymbol> found =
@@ -550,11 +556,6 @@ void TSymbolScan::readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWind
         areas.add(outline, margins.along, margins.across);
         refocus = patches != nullptr;
       }
-    }
-    // Every reader would read a symbol's rows again, to find nothing new there.
-    if (refocus) {
-      focusOnUnread(*patches, areas, image.LuminanceSource().shared_from_this());
-      refocus = false;
     }
   }
 }

@@ -91,7 +91,8 @@ class TSymbolScan final {
   // Asks the readers (those `asked`) on `image`; `window`, when given,
   // says where `image` lies on the picture turned by `degrees`, and what is found is mapped
   // back. `patches`, when given, are those of `image`, whose rows the linear readers read:
-  // after a reader reads a symbol, the readers after it are focused again (focusOnUnread).
+  // once a reader has read a symbol, the linear readers after it are focused again
+  // (focusOnUnread) before they read.
   void readWith(TBinaryBitmap& image, TAsked asked, const TTurnedWindow* window, double degrees,
                 TSymbolSet& symbols, TReadAreas& areas, bool laterPass,
                 TPatches* patches = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -102,9 +103,7 @@ bool TSymbolSet::add(TFoundSymbol symbol, float reach, std::size_t rank) {
 
 std::vector<TFoundSymbol> TSymbolSet::release() {
   std::vector<std::size_t> order(FSymbols.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [this](std::size_t a, std::size_t b) { return FRanks[a] < FRanks[b]; });
   std::vector<TFoundSymbol> ranked;
